@@ -1,0 +1,42 @@
+# make run   installs what is missing, builds and starts the scheduler
+# make test  installs what is missing, builds and runs every test
+#            (a normal build, then one under ASan and UBSan)
+
+JOBS   ?= $(shell nproc)
+CMAKE  ?= cmake
+CONFIG := -DCMAKE_BUILD_TYPE=RelWithDebInfo
+
+.PHONY: all deps build build-asan run test test-linux test-asan test-windows install clean
+
+all: build
+
+deps:
+	scripts/install-deps.sh
+
+build: deps
+	$(CMAKE) -S . -B build $(CONFIG)
+	$(CMAKE) --build build -j $(JOBS)
+
+build-asan: deps
+	$(CMAKE) -S . -B build-asan $(CONFIG) -DPLANORA_SANITIZE=ON -DPLANORA_BENCH=OFF
+	$(CMAKE) --build build-asan -j $(JOBS)
+
+run: build
+	scripts/run.sh build
+
+test: test-linux test-asan test-windows
+
+test-linux: build
+	ctest --test-dir build --output-on-failure -j $(JOBS)
+
+test-asan: build-asan
+	ctest --test-dir build-asan --output-on-failure -j $(JOBS)
+
+test-windows: deps
+	@if [ -x scripts/test-windows.sh ]; then scripts/test-windows.sh; fi
+
+install: build
+	scripts/install-autostart.sh
+
+clean:
+	rm -rf build build-asan build-windows
