@@ -1,0 +1,56 @@
+#include "schedule.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <stdexcept>
+
+namespace planora {
+namespace {
+
+TEST(Schedule, StartsAtTheInitialValues) {
+  const TSchedule schedule;
+  for (int slot = 1; slot <= kSlotCount; ++slot) EXPECT_FALSE(schedule.Armed(slot)) << slot;
+  for (int slot : kRecordingSlots) {
+    const TRecordingSlot& r = schedule.Recording(slot);
+    EXPECT_EQ(r.name, "auto");
+    EXPECT_EQ(r.start, TimeOfDay{});
+    EXPECT_EQ(r.stop, TimeOfDay{});
+    EXPECT_EQ(r.channel, slot == 1 ? "SKYCinema 1" : "");
+  }
+  EXPECT_EQ(schedule.Action(8).file, "click.aut");
+  EXPECT_EQ(schedule.Action(9).file, "runpva");
+  EXPECT_EQ(schedule.Action(10).file, "rasdialdisco.bat");
+  EXPECT_EQ(schedule.Action(7).file, "");
+}
+
+TEST(Schedule, SlotTableNamesEveryControlByItsSlot) {
+  std::set<std::string_view> names;
+  for (int slot = 1; slot <= kSlotCount; ++slot) {
+    const SlotInfo& info = Slot(slot);
+    const std::string n = std::to_string(slot);
+    EXPECT_EQ(info.number, slot);
+    EXPECT_EQ(info.checkBox, "CheckBox" + n);
+    EXPECT_EQ(info.start, "tempstart" + n);
+    EXPECT_EQ(info.armedValue, "attivazione" + n);
+    EXPECT_EQ(info.kind == SlotKind::Recording, IsRecordingSlot(slot));
+    EXPECT_EQ(info.oneShot, slot <= 6 || slot == 9 || slot == 10);
+    if (IsRecordingSlot(slot)) {
+      EXPECT_EQ(info.name, "nomempg" + n);
+      EXPECT_EQ(info.stop, "tempstop" + n);
+      EXPECT_EQ(info.channelOrFile, "Csceltacanale" + n);
+      EXPECT_EQ(info.timeline, "f" + n);
+    } else {
+      EXPECT_EQ(info.timeline, "a" + n);
+    }
+    names.insert(info.channelOrFile);
+  }
+  EXPECT_EQ(Slot(7).kind, SlotKind::Shutdown);
+  EXPECT_EQ(Slot(8).channelOrFile, "Edit1");
+  EXPECT_EQ(Slot(10).channelOrFile, "Edit3");
+  EXPECT_THROW(Slot(0), std::out_of_range);
+  EXPECT_THROW(Slot(15), std::out_of_range);
+}
+
+}  // namespace
+}  // namespace planora

@@ -1,0 +1,162 @@
+#include "time_format.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <string>
+
+namespace planora {
+namespace {
+
+TimeFormat Format24(std::string separator = ":", bool leadingZero = true) {
+  TimeFormat f;
+  f.timeSeparator = std::move(separator);
+  f.hourLeadingZero = leadingZero;
+  return f;
+}
+
+TimeFormat Format12(bool markerBefore, std::string am = "AM", std::string pm = "PM") {
+  TimeFormat f;
+  f.hourLeadingZero = false;
+  f.twelveHour = true;
+  f.markerBeforeTime = markerBefore;
+  f.amText = std::move(am);
+  f.pmText = std::move(pm);
+  return f;
+}
+
+struct NamedFormat {
+  const char* name;
+  TimeFormat format;
+};
+
+const NamedFormat kFormats[] = {
+    {"24h colon", Format24()},
+    {"12h marker after", Format12(false)},
+    {"12h marker before", Format12(true, "\xe4\xb8\x8a\xe5\x8d\x88", "\xe4\xb8\x8b\xe5\x8d\x88")},
+    {"24h dot", Format24(".")},
+    {"24h no leading zero", Format24(":", false)},
+};
+
+TimeOfDay At(int h, int m, int s, int ms = 0) { return TimeOfDay::FromHms(h, m, s, ms); }
+
+TEST(TimeText, FollowsTheFormat) {
+  const struct {
+    TimeFormat format;
+    TimeOfDay time;
+    const char* text;
+  } cases[] = {
+      {Format24(), At(9, 5, 7), "09:05:07"},
+      {Format24(), At(21, 30, 0, 999), "21:30:00"},  // milliseconds dropped, not rounded
+      {Format24(), At(0, 0, 0), "00:00:00"},
+      {Format12(false), At(21, 30, 0), "9:30:00 PM"},
+      {Format12(false), At(0, 0, 59), "12:00:59 AM"},
+      {Format12(false), At(12, 0, 0), "12:00:00 PM"},
+      {Format12(false), At(11, 59, 59, 999), "11:59:59 AM"},
+      {Format12(true), At(21, 30, 0), "PM 9:30:00"},
+      {Format24("."), At(21, 30, 0), "21.30.00"},
+      {Format24(":", false), At(9, 5, 7), "9:05:07"},
+      {Format24(":", false), At(23, 59, 59), "23:59:59"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(TimeText(c.format, c.time), c.text);
+  }
+}
+
+TEST(TimeText, EqualTextsMeanTheSameSecond) {
+  for (const auto& [name, format] : kFormats) {
+    SCOPED_TRACE(name);
+    for (int ms = 0; ms < 86'400'000; ms += 997) {
+      const TimeOfDay t{ms};
+      EXPECT_EQ(TimeText(format, t), TimeText(format, t.WholeSecond()));
+      if (t.ms >= 1000) {
+        EXPECT_NE(TimeText(format, t), TimeText(format, TimeOfDay{t.ms - 1000}));
+      }
+    }
+  }
+}
+
+TEST(TimeFromText, ReadsBackEverySecondOfTheDay) {
+  for (const auto& [name, format] : kFormats) {
+    SCOPED_TRACE(name);
+    for (int second = 0; second < 86'400; ++second) {
+      const TimeOfDay t{second * 1000};
+      ASSERT_EQ(TimeFromText(format, TimeText(format, t)), t) << TimeText(format, t);
+    }
+  }
+}
+
+TEST(TimeFromText, TakesTextsWithoutSecondsOrMinutes) {
+  const struct {
+    TimeFormat format;
+    const char* text;
+    TimeOfDay time;
+  } cases[] = {
+      {Format24(), "21:30", At(21, 30, 0)},
+      {Format24(), "21", At(21, 0, 0)},
+      {Format24(), "9:5:7", At(9, 5, 7)},
+      {Format24("."), "21.30", At(21, 30, 0)},
+      {Format12(false), "9:30 PM", At(21, 30, 0)},
+      {Format12(false), "9 pm", At(21, 0, 0)},
+      {Format12(false), "12 AM", At(0, 0, 0)},
+      {Format12(false), "21:30:00", At(21, 30, 0)},
+      {Format12(true), "PM 9:30", At(21, 30, 0)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(TimeFromText(c.format, c.text), c.time);
+  }
+}
+
+TEST(TimeFromText, RejectsAnythingElseWithTheExactMessage) {
+  const struct {
+    TimeFormat format;
+    const char* text;
+  } cases[] = {
+      {Format24(), "21.30.00"}, {Format24(), ""},          {Format24(), "tempstart1"}, {Format24(), "24:00:00"},
+      {Format24(), "21:60:00"}, {Format24(), "21:30:60"},  {Format24(), "21:30:00:00"}, {Format24(), "21:30:"},
+      {Format24(), "21::00"},   {Format24(), "123:00:00"}, {Format24("."), "21:30:00"},  {Format12(false), "13:00 PM"},
+      {Format24(), "-1:00:00"}, {Format24(), "21:30:00 x"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    try {
+      TimeFromText(c.format, c.text);
+      ADD_FAILURE() << "accepted";
+    } catch (const std::runtime_error& e) {
+      EXPECT_EQ(std::string(e.what()), "'" + std::string(c.text) + "' is not a valid time");
+    }
+  }
+}
+
+TEST(DateTimeText, ShortDateThenTimeAndNoTimeAtMidnight) {
+  TimeFormat dmy;  // dd/mm/yyyy
+  TimeFormat us = Format12(false);
+  us.dateOrder = DateOrder::MonthDayYear;
+  us.dayLeadingZero = us.monthLeadingZero = false;
+  us.fourDigitYear = false;
+  TimeFormat iso;
+  iso.dateOrder = DateOrder::YearMonthDay;
+  iso.dateSeparator = "-";
+
+  const Date date{2004, 8, 12};
+  const struct {
+    TimeFormat format;
+    DateTime when;
+    const char* text;
+  } cases[] = {
+      {dmy, {date, At(21, 30, 0, 500)}, "12/08/2004 21:30:00"},
+      {dmy, {date, At(0, 0, 0)}, "12/08/2004"},
+      {dmy, {date, At(0, 0, 0, 40)}, "12/08/2004"},
+      {dmy, {date, At(0, 0, 1)}, "12/08/2004 00:00:01"},
+      {us, {date, At(21, 30, 0)}, "8/12/04 9:30:00 PM"},
+      {us, {{2009, 1, 2}, At(0, 0, 0)}, "1/2/09"},
+      {iso, {date, At(7, 0, 0)}, "2004-08-12 07:00:00"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(DateTimeText(c.format, c.when), c.text);
+  }
+}
+
+}  // namespace
+}  // namespace planora
