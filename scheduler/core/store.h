@@ -3,6 +3,8 @@
 // registry key, the notes file and the channel list.
 
 #include <array>
+#include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,12 +18,25 @@ inline constexpr std::string_view kStoreKey = "Software\\orvelia\\";
 inline constexpr std::string_view kNotesFile = "memo.txt";
 inline constexpr std::string_view kChannelFile = "canali.txt";
 
+// The most the notes box takes, in bytes of its CR LF text. The notes are a
+// hand-typed scratch pad of a few lines; 1 MiB is thousands of times more than
+// that, still loads at once into the box, and keeps a save (which rewrites the
+// file before every recording start) quick. A bigger file is not notes.
+inline constexpr std::size_t kNotesCapacity = std::size_t{1} << 20;
+
+// The armed flag as it is written; any number reads back (non-zero: armed).
+inline constexpr std::string_view kArmedText = "-1";
+inline constexpr std::string_view kDisarmedText = "0";
+
 // The current user's registry (or what stands in for it).
 class Registry {
  public:
   virtual ~Registry() = default;
   // The stored text, or `fallback` when the key or the value is absent.
+  // Throws "Invalid data type for '<name>'" for a value that is not text.
   virtual std::string ReadStoredText(std::string_view key, std::string_view name, std::string_view fallback) = 0;
+  // Creates the key and those above it when absent, then stores `text`.
+  // Throws "Failed to create key <key>" or "Failed to set data for '<name>'".
   virtual void WriteStoredText(std::string_view key, std::string_view name, std::string_view text) = 0;
 };
 
@@ -46,7 +61,8 @@ struct StoredRow {
   std::string_view fallback;   // read when the value is absent
 };
 
-// The 61 rows in the order in which they are saved and loaded.
+// The 61 rows in the order in which they are saved and loaded, built from the
+// slot table: names, run-file texts, starts, stops, channels, armed flags.
 const std::array<StoredRow, 61>& StoredRows();
 
 // The window's values, as the store reads and sets them.
@@ -65,10 +81,21 @@ class ScheduleFields {
   virtual void SetNotes(const std::string& notes) = 0;
 };
 
+// Writes memo.txt, then the 61 values in table order; stops at the first
+// failure, leaving what was written before it.
 void SaveSchedule(ScheduleFields& fields, Registry& registry, TextFiles& files, const TimeFormat& format);
+// Reads memo.txt when it exists, then the 61 values in table order, giving each
+// to `fields` before reading the next; stops at the first failure.
 void LoadSchedule(ScheduleFields& fields, Registry& registry, TextFiles& files, const TimeFormat& format);
 
 // canali.txt as a list of entries; throws "Cannot open file canali.txt".
 std::vector<std::string> ReadChannelList(TextFiles& files);
+
+// Starts a file through the shell with a parameter text (the launcher).
+using LaunchFile = std::function<void(const std::string& file, const std::string& parameters)>;
+
+// "Edit lista canali": hands canali.txt to the shell, which opens it in the
+// editor of its type. Nothing is read back: the channel boxes keep their lists.
+void EditChannelList(const LaunchFile& launch);
 
 }  // namespace planora

@@ -1,0 +1,128 @@
+#include "store.h"
+
+#include <charconv>
+#include <cmath>
+#include <stdexcept>
+#include <system_error>
+
+#include "line_text.h"
+
+namespace planora {
+
+namespace {
+
+// Which slots have a kind of value, in the order in which they are stored.
+enum class SlotSet { Recording, Action, All };
+
+// One kind of value: its slots and the control whose name it bears.
+struct RowGroup {
+  Field field;
+  SlotSet slots;
+  std::string_view SlotInfo::*control;
+  bool fallbackIsName;  // an absent value reads as its own name, else empty
+};
+
+constexpr std::array<RowGroup, 6> kRowGroups = {{
+    {Field::Name, SlotSet::Recording, &SlotInfo::name, true},
+    {Field::File, SlotSet::Action, &SlotInfo::channelOrFile, true},
+    {Field::Start, SlotSet::All, &SlotInfo::start, true},
+    {Field::Stop, SlotSet::Recording, &SlotInfo::stop, true},
+    {Field::Channel, SlotSet::Recording, &SlotInfo::channelOrFile, false},
+    {Field::Armed, SlotSet::All, &SlotInfo::armedValue, false},
+}};
+
+std::array<StoredRow, 61> BuildRows() {
+  std::array<StoredRow, 61> rows{};
+  std::size_t next = 0;
+  for (const RowGroup& group : kRowGroups) {
+    for (int slot = 1; slot <= kSlotCount; ++slot) {
+      const bool inSet = group.slots == SlotSet::All ||
+                         (group.slots == SlotSet::Recording ? IsRecordingSlot(slot) : IsActionSlot(slot));
+      // The shut-down slot has no run-file text, so no value for it.
+      const std::string_view name = Slot(slot).*group.control;
+      if (!inSet || name.empty()) continue;
+      rows.at(next++) = StoredRow{name, slot, group.field, group.fallbackIsName ? name : std::string_view{}};
+    }
+  }
+  if (next != rows.size()) throw std::logic_error("stored rows do not fill the table");
+  return rows;
+}
+
+// A stored armed flag: any number, zero or not; nothing else.
+bool ArmedFromText(const std::string& text) {
+  double number = 0;
+  const char* end = text.data() + text.size();
+  const auto [stop, error] = std::from_chars(text.data(), end, number);
+  if (text.empty() || error != std::errc{} || stop != end || !std::isfinite(number)) {
+    throw std::runtime_error("'" + text + "' is not a valid boolean value");
+  }
+  return number != 0;
+}
+
+std::string StoredText(ScheduleFields& fields, const StoredRow& row, const TimeFormat& format) {
+  switch (row.field) {
+    case Field::Start:
+    case Field::Stop:
+      return TimeText(format, fields.Time(row.slot, row.field));
+    case Field::Armed:
+      return std::string(fields.Armed(row.slot) ? kArmedText : kDisarmedText);
+    case Field::Name:
+    case Field::File:
+    case Field::Channel:
+      break;
+  }
+  return fields.Text(row.slot, row.field);
+}
+
+void GiveToWindow(ScheduleFields& fields, const StoredRow& row, const std::string& text, const TimeFormat& format) {
+  switch (row.field) {
+    case Field::Start:
+    case Field::Stop:
+      fields.SetTime(row.slot, row.field, TimeFromText(format, text));
+      return;
+    case Field::Armed:
+      fields.SetArmedAndCheckBox(row.slot, ArmedFromText(text));
+      return;
+    case Field::Name:
+    case Field::File:
+    case Field::Channel:
+      fields.SetText(row.slot, row.field, text);
+      return;
+  }
+}
+
+}  // namespace
+
+const std::array<StoredRow, 61>& StoredRows() {
+  static const std::array<StoredRow, 61> rows = BuildRows();
+  return rows;
+}
+
+void SaveSchedule(ScheduleFields& fields, Registry& registry, TextFiles& files, const TimeFormat& format) {
+  // The notes are CR LF text already; making sure of it keeps the file's
+  // line breaks right whatever the box hands over.
+  files.WriteAll(std::string(kNotesFile), NotesText(fields.Notes()));
+  for (const StoredRow& row : StoredRows()) {
+    registry.WriteStoredText(kStoreKey, row.valueName, StoredText(fields, row, format));
+  }
+}
+
+void LoadSchedule(ScheduleFields& fields, Registry& registry, TextFiles& files, const TimeFormat& format) {
+  const std::string notesFile(kNotesFile);
+  if (files.Exists(notesFile)) {
+    std::string notes = NotesText(files.ReadAll(notesFile));
+    if (notes.size() > kNotesCapacity) throw std::runtime_error("Text exceeds memo capacity");
+    fields.SetNotes(notes);
+  }
+  for (const StoredRow& row : StoredRows()) {
+    GiveToWindow(fields, row, registry.ReadStoredText(kStoreKey, row.valueName, row.fallback), format);
+  }
+}
+
+std::vector<std::string> ReadChannelList(TextFiles& files) {
+  return SplitLines(files.ReadAll(std::string(kChannelFile)));
+}
+
+void EditChannelList(const LaunchFile& launch) { launch(std::string(kChannelFile), std::string()); }
+
+}  // namespace planora
