@@ -1,0 +1,220 @@
+#include "scheduler_window.h"
+
+#include <exception>
+#include <utility>
+
+namespace planora {
+
+bool TickPacer::ShouldTick(const DateTime& now) {
+  const DateTime second{now.date, now.time.WholeSecond()};
+  if (any_ && second == served_) return false;
+  any_ = true;
+  served_ = second;
+  return true;
+}
+
+std::string ErrorBoxText(const std::string& message) {
+  if (message.empty() || static_cast<unsigned char>(message.back()) <= '.') return message;
+  return message + ".";
+}
+
+SchedulerWindow::SchedulerWindow(WindowView& view, WindowServices services)
+    : view_(view), services_(std::move(services)) {}
+
+void SchedulerWindow::Guarded(const std::function<void()>& handler) {
+  try {
+    handler();
+  } catch (const std::exception& error) {
+    view_.ShowError(ErrorBoxText(error.what()));
+  }
+}
+
+// Start-up runs once, when the window is first shown. Reading the channel
+// list may fail without stopping it; any other failure ends it.
+void SchedulerWindow::FormShow() {
+  if (started_) return;
+  exitFlag_ = false;
+
+  std::vector<std::string> channels(kBuiltInChannels.begin(), kBuiltInChannels.end());
+  try {
+    channels = ReadChannelList(services_.files);
+    view_.SetChannelList(1, channels);
+  } catch (const std::exception& error) {
+    view_.ShowError(ErrorBoxText(error.what()));
+  }
+  for (int slot : kRecordingSlots) {
+    if (slot != 1) view_.SetChannelList(slot, channels);
+  }
+
+  Guarded([this] {
+    registry_ = services_.makeRegistry();
+    // From here on saves reach the store: the window holds what start-up loads.
+    started_ = true;
+    for (int slot = 1; slot <= kSlotCount; ++slot) schedule_.SetArmed(slot, false);
+    Load();
+    RefreshTimeline();
+  });
+}
+
+// Every close request saves first. Only after "Esci" does the window close;
+// otherwise it is minimised and the scheduler runs on. Before start-up has
+// loaded the stored schedule, the window holds only its design values, and
+// saving them would overwrite the user's schedule: such a request only
+// minimises.
+bool SchedulerWindow::CloseRequested() {
+  if (!started_) {
+    view_.Minimize();
+    return false;
+  }
+  try {
+    Save();
+  } catch (const std::exception& error) {
+    view_.ShowError(ErrorBoxText(error.what()));
+    return false;
+  }
+  if (exitFlag_) return true;
+  view_.Minimize();
+  return false;
+}
+
+// The session is ending: keep the user's edits if a save can, and never let a
+// failing save hold the session up.
+void SchedulerWindow::SessionEnding() {
+  if (!started_) return;
+  try {
+    Save();
+  } catch (const std::exception&) {
+  }
+}
+
+void SchedulerWindow::TimerTick() {
+  view_.SetClockDisplay(services_.clock.Now());
+  Guarded([this] { Tick(schedule_, services_.clock, services_.format, *this); });
+}
+
+void SchedulerWindow::SaveClicked() {
+  Guarded([this] { Save(); });
+}
+
+void SchedulerWindow::ReloadClicked() {
+  Guarded([this] { Load(); });
+}
+
+void SchedulerWindow::ExitClicked() {
+  Guarded([this] {
+    Save();
+    exitFlag_ = true;
+    view_.RequestClose();
+  });
+}
+
+void SchedulerWindow::MinimizeClicked() { view_.Minimize(); }
+
+void SchedulerWindow::RefreshClicked() { RefreshTimeline(); }
+
+void SchedulerWindow::EditChannelsClicked() {
+  Guarded([this] { services_.launch(std::string(kChannelFile), std::string()); });
+}
+
+void SchedulerWindow::CheckBoxToggled(int slot, bool checked) {
+  if (checkBoxes_.at(static_cast<std::size_t>(slot)) == checked) return;
+  ArmedFlagRule(slot, checked);
+}
+
+void SchedulerWindow::TextEdited(int slot, Field field, const std::string& text) {
+  if (field == Field::Channel) {
+    schedule_.Recording(slot).channel = text;
+    return;  // a channel is not on the timeline
+  }
+  SetText(slot, field, text);
+  RefreshTimeline();
+}
+
+void SchedulerWindow::TimeEdited(int slot, Field field, TimeOfDay time) {
+  SetTime(slot, field, time);
+  RefreshTimeline();
+}
+
+void SchedulerWindow::RefreshTimeline() {
+  view_.ApplyTimeline(ComputeTimelineLayout(schedule_, services_.clock.Now(), services_.format));
+}
+
+void SchedulerWindow::Save() {
+  if (!registry_) return;  // start-up has not run: nothing loaded, nothing to keep
+  SaveSchedule(*this, *registry_, services_.files, services_.format);
+}
+
+void SchedulerWindow::Load() {
+  if (!registry_) return;
+  LoadSchedule(*this, *registry_, services_.files, services_.format);
+}
+
+void SchedulerWindow::SetCheckBoxState(int slot, bool checked) {
+  if (checkBoxes_.at(static_cast<std::size_t>(slot)) == checked) return;
+  view_.SetCheckBox(slot, checked);
+  ArmedFlagRule(slot, checked);
+}
+
+void SchedulerWindow::ArmedFlagRule(int slot, bool checked) {
+  checkBoxes_.at(static_cast<std::size_t>(slot)) = checked;
+  schedule_.SetArmed(slot, checked);
+  RefreshTimeline();
+}
+
+std::string SchedulerWindow::Text(int slot, Field field) {
+  switch (field) {
+    case Field::Name: return schedule_.Recording(slot).name;
+    case Field::Channel: return schedule_.Recording(slot).channel;
+    case Field::File: return schedule_.Action(slot).file;
+    default: throw std::logic_error("no text field");
+  }
+}
+
+void SchedulerWindow::SetText(int slot, Field field, const std::string& text) {
+  switch (field) {
+    case Field::Name: schedule_.Recording(slot).name = text; break;
+    case Field::Channel: schedule_.Recording(slot).channel = text; break;
+    case Field::File: schedule_.Action(slot).file = text; break;
+    default: throw std::logic_error("no text field");
+  }
+  view_.SetText(slot, field, text);
+}
+
+TimeOfDay SchedulerWindow::Time(int slot, Field field) {
+  if (field == Field::Stop) return schedule_.Recording(slot).stop;
+  return schedule_.StartOrTime(slot);
+}
+
+void SchedulerWindow::SetTime(int slot, Field field, TimeOfDay time) {
+  time = time.WholeSecond();  // the pickers hold whole seconds
+  if (field == Field::Stop) {
+    schedule_.Recording(slot).stop = time;
+  } else if (IsRecordingSlot(slot)) {
+    schedule_.Recording(slot).start = time;
+  } else {
+    schedule_.Action(slot).time = time;
+  }
+  view_.SetTime(slot, field, time);
+}
+
+bool SchedulerWindow::Armed(int slot) { return schedule_.Armed(slot); }
+
+void SchedulerWindow::SetArmedAndCheckBox(int slot, bool armed) {
+  schedule_.SetArmed(slot, armed);
+  SetCheckBoxState(slot, armed);
+}
+
+std::string SchedulerWindow::Notes() { return view_.Notes(); }
+
+void SchedulerWindow::SetNotes(const std::string& notes) { view_.SetNotes(notes); }
+
+void SchedulerWindow::Launch(const std::string& file, const std::string& parameters) {
+  services_.launch(file, parameters);
+}
+
+void SchedulerWindow::Disarm(int slot) {
+  SetCheckBoxState(slot, false);
+  schedule_.SetArmed(slot, false);
+}
+
+}  // namespace planora

@@ -1,0 +1,324 @@
+// The window's behaviour without any toolkit: a fake view records what the
+// window would show, the store lives in memory, and the clock is set by hand.
+#include "scheduler_window.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <optional>
+#include <stdexcept>
+
+#include "../core/fake_clock.h"
+
+namespace planora {
+namespace {
+
+using testing::FakeClock;
+
+TimeOfDay At(int h, int m, int s, int ms = 0) { return TimeOfDay::FromHms(h, m, s, ms); }
+
+class MemoryRegistry : public Registry {
+ public:
+  std::string ReadStoredText(std::string_view, std::string_view name, std::string_view fallback) override {
+    const auto found = values.find(std::string(name));
+    return found == values.end() ? std::string(fallback) : found->second;
+  }
+  void WriteStoredText(std::string_view, std::string_view name, std::string_view text) override {
+    ++writes;
+    values[std::string(name)] = text;
+  }
+  std::map<std::string, std::string> values;
+  int writes = 0;
+};
+
+class MemoryFiles : public TextFiles {
+ public:
+  bool Exists(const std::string& name) override { return files.count(name) != 0; }
+  std::string ReadAll(const std::string& name) override {
+    if (!Exists(name)) throw std::runtime_error("Cannot open file " + name);
+    return files[name];
+  }
+  void WriteAll(const std::string& name, std::string_view bytes) override {
+    if (readOnly) throw std::runtime_error("Cannot create file " + name);
+    files[name] = bytes;
+  }
+  std::map<std::string, std::string> files;
+  bool readOnly = false;
+};
+
+class FakeView : public WindowView {
+ public:
+  void SetClockDisplay(TimeOfDay now) override { clock = now; }
+  void SetCheckBox(int slot, bool checked) override {
+    boxes.at(static_cast<std::size_t>(slot)) = checked;
+    log.push_back("box " + std::to_string(slot) + (checked ? " on" : " off"));
+  }
+  void SetText(int slot, Field, const std::string& text) override { texts[slot] = text; }
+  void SetTime(int, Field, TimeOfDay) override {}
+  void SetChannelList(int slot, const std::vector<std::string>& entries) override { channelLists[slot] = entries; }
+  std::string Notes() override { return notes; }
+  void SetNotes(const std::string& text) override { notes = text; }
+  void ApplyTimeline(const TTimelineLayout& applied) override {
+    ++layouts;
+    layout = applied;
+  }
+  void Minimize() override { log.push_back("minimize"); }
+  void RequestClose() override { log.push_back("close"); }
+  void ShowError(const std::string& text) override { errors.push_back(text); }
+
+  std::array<bool, kSlotCount + 1> boxes{};
+  std::map<int, std::string> texts;
+  std::map<int, std::vector<std::string>> channelLists;
+  std::string notes = "Memo1";
+  std::optional<TTimelineLayout> layout;
+  int layouts = 0;
+  std::optional<TimeOfDay> clock;
+  std::vector<std::string> log;
+  std::vector<std::string> errors;
+};
+
+class SchedulerWindowTest : public ::testing::Test {
+ protected:
+  SchedulerWindowTest() { files.files["canali.txt"] = "RAI1\r\nRAI2\r\n"; }
+
+  std::unique_ptr<SchedulerWindow> MakeWindow(FakeView& on) {
+    WindowServices services{clock, files,
+                            [this] {
+                              // The registry lives on across windows, as it does across runs.
+                              struct Borrowed : Registry {
+                                MemoryRegistry& r;
+                                explicit Borrowed(MemoryRegistry& r) : r(r) {}
+                                std::string ReadStoredText(std::string_view k, std::string_view n,
+                                                           std::string_view f) override {
+                                  return r.ReadStoredText(k, n, f);
+                                }
+                                void WriteStoredText(std::string_view k, std::string_view n,
+                                                     std::string_view t) override {
+                                  r.WriteStoredText(k, n, t);
+                                }
+                              };
+                              return std::make_unique<Borrowed>(registry);
+                            },
+                            [this](const std::string& file, const std::string& parameters) {
+                              view.log.push_back("launch " + file + " " + parameters);
+                            },
+                            TimeFormat{}};
+    return std::make_unique<SchedulerWindow>(on, services);
+  }
+
+  // A first run, then a schedule with slot 3 armed from 21:30:00 to 23:00:00, saved.
+  void StoreASchedule() {
+    FakeView first;
+    auto window = MakeWindow(first);
+    window->FormShow();
+    window->TextEdited(3, Field::Name, "film");
+    window->TextEdited(3, Field::Channel, "RAI1");
+    window->TimeEdited(3, Field::Start, At(21, 30, 0));
+    window->TimeEdited(3, Field::Stop, At(23, 0, 0));
+    window->CheckBoxToggled(3, true);
+    window->SaveClicked();
+    ASSERT_EQ(registry.values.at("attivazione3"), "-1");
+  }
+
+  FakeClock clock{At(12, 0, 0)};
+  MemoryFiles files;
+  MemoryRegistry registry;
+  FakeView view;
+};
+
+TEST_F(SchedulerWindowTest, FirstRunStopsAtTheFirstTimeAndLaysNothingOut) {
+  auto window = MakeWindow(view);
+  window->FormShow();
+  EXPECT_EQ(view.errors, std::vector<std::string>{"'tempstart1' is not a valid time."});
+  EXPECT_EQ(view.layouts, 0);
+  EXPECT_EQ(window->schedule().Recording(1).name, "nomempg1");
+  EXPECT_EQ(window->schedule().Action(8).file, "Edit1");
+  EXPECT_EQ(view.channelLists[1], (std::vector<std::string>{"RAI1", "RAI2"}));
+  EXPECT_EQ(view.channelLists[14], (std::vector<std::string>{"RAI1", "RAI2"}));
+  EXPECT_TRUE(window->started());
+}
+
+TEST_F(SchedulerWindowTest, StartUpRestoresAStoredSchedule) {
+  StoreASchedule();
+  auto window = MakeWindow(view);
+  window->FormShow();
+  EXPECT_TRUE(view.errors.empty());
+  const TRecordingSlot& slot = window->schedule().Recording(3);
+  EXPECT_TRUE(slot.armed);
+  EXPECT_EQ(slot.name, "film");
+  EXPECT_EQ(slot.channel, "RAI1");
+  EXPECT_EQ(slot.stop, At(23, 0, 0));
+  EXPECT_TRUE(view.boxes[3]);
+  ASSERT_TRUE(view.layout);
+  EXPECT_EQ(view.layout->bars[2].top, 412);
+}
+
+TEST_F(SchedulerWindowTest, AMissingChannelListIsReportedAndStartUpGoesOn) {
+  StoreASchedule();
+  files.files.erase("canali.txt");
+  auto window = MakeWindow(view);
+  window->FormShow();
+  EXPECT_EQ(view.errors, std::vector<std::string>{"Cannot open file canali.txt."});
+  EXPECT_EQ(view.channelLists.count(1), 0u);  // keeps its built-in list
+  EXPECT_EQ(view.channelLists[2].size(), kBuiltInChannels.size());
+  EXPECT_TRUE(window->schedule().Armed(3));
+  EXPECT_TRUE(view.layout);
+}
+
+TEST_F(SchedulerWindowTest, ACloseRequestSavesAndMinimisesUntilEsci) {
+  StoreASchedule();
+  auto window = MakeWindow(view);
+  window->FormShow();
+  const int before = registry.writes;
+  EXPECT_FALSE(window->CloseRequested());
+  EXPECT_EQ(registry.writes - before, 61);
+  EXPECT_EQ(view.log.back(), "minimize");
+
+  view.log.clear();
+  window->ExitClicked();  // saves, sets the exit flag and asks to close...
+  EXPECT_EQ(view.log, std::vector<std::string>{"close"});
+  EXPECT_TRUE(window->CloseRequested());  // ...and the close request saves again
+  EXPECT_EQ(registry.writes - before, 3 * 61);
+}
+
+TEST_F(SchedulerWindowTest, MinimizzaSavesNothing) {
+  StoreASchedule();
+  auto window = MakeWindow(view);
+  window->FormShow();
+  const int before = registry.writes;
+  window->MinimizeClicked();
+  EXPECT_EQ(registry.writes, before);
+  EXPECT_EQ(view.log.back(), "minimize");
+}
+
+TEST_F(SchedulerWindowTest, AFailedSaveKeepsTheWindowAsItWas) {
+  StoreASchedule();
+  auto window = MakeWindow(view);
+  window->FormShow();
+  files.readOnly = true;
+  view.log.clear();
+  const int before = registry.writes;
+
+  EXPECT_FALSE(window->CloseRequested());
+  window->ExitClicked();
+  EXPECT_EQ(view.errors, (std::vector<std::string>{"Cannot create file memo.txt.", "Cannot create file memo.txt."}));
+  EXPECT_TRUE(view.log.empty());  // neither minimised nor closed
+  EXPECT_FALSE(window->exitFlag());
+  EXPECT_EQ(registry.writes, before);
+}
+
+TEST_F(SchedulerWindowTest, ACloseBeforeStartUpNeverOverwritesTheStoredSchedule) {
+  StoreASchedule();
+  const auto stored = registry.values;
+  auto window = MakeWindow(view);
+  EXPECT_FALSE(window->CloseRequested());
+  window->SessionEnding();
+  EXPECT_EQ(registry.values, stored);
+  EXPECT_EQ(view.log, std::vector<std::string>{"minimize"});
+}
+
+TEST_F(SchedulerWindowTest, SessionEndSavesSilentlyEvenWhenTheSaveFails) {
+  StoreASchedule();
+  auto window = MakeWindow(view);
+  window->FormShow();
+  window->TextEdited(3, Field::Name, "unsaved edit");
+  window->SessionEnding();
+  EXPECT_EQ(registry.values.at("nomempg3"), "unsaved edit");
+
+  files.readOnly = true;
+  EXPECT_NO_THROW(window->SessionEnding());
+  EXPECT_TRUE(view.errors.empty());
+}
+
+TEST_F(SchedulerWindowTest, ACheckBoxArmsItsSlotAndLaysOutOnce) {
+  StoreASchedule();
+  auto window = MakeWindow(view);
+  window->FormShow();
+  view.layouts = 0;
+
+  window->CheckBoxToggled(5, true);
+  EXPECT_TRUE(window->schedule().Armed(5));
+  EXPECT_EQ(view.layouts, 1);
+  window->CheckBoxToggled(5, true);  // no change of state: nothing runs
+  EXPECT_EQ(view.layouts, 1);
+  window->CheckBoxToggled(5, false);
+  EXPECT_FALSE(window->schedule().Armed(5));
+  EXPECT_EQ(view.layouts, 2);
+
+  window->TextEdited(5, Field::Channel, "RAI3");  // channels lay nothing out
+  EXPECT_EQ(view.layouts, 2);
+  window->TextEdited(5, Field::Name, "x");
+  window->TimeEdited(5, Field::Stop, At(1, 0, 0));
+  EXPECT_EQ(view.layouts, 4);
+}
+
+TEST_F(SchedulerWindowTest, ATickCarriesOutItsEffectsInOrder) {
+  StoreASchedule();
+  auto window = MakeWindow(view);
+  window->FormShow();
+  view.log.clear();
+
+  clock.Set(At(21, 30, 0, 5));
+  window->TimerTick();
+  EXPECT_EQ(view.clock, At(21, 30, 0, 5));
+  ASSERT_EQ(view.log.size(), 1u);
+  EXPECT_EQ(view.log[0], "launch ../Vidmora.exe /Minimize /CH:\"RAI1\" /StartRecord:\"film__12-08-2004 21:30:00.mpg\"");
+
+  view.log.clear();
+  clock.Set(At(23, 0, 0, 5));
+  window->TimerTick();
+  EXPECT_EQ(view.log, (std::vector<std::string>{"launch ../Vidmora.exe /StopRecord /Exit", "box 3 off"}));
+  EXPECT_FALSE(window->schedule().Armed(3));
+  EXPECT_EQ(view.layout->bars[2].top, kParkedTop);  // the disarm parked the bar
+  EXPECT_EQ(registry.values.at("attivazione3"), "0");
+}
+
+TEST_F(SchedulerWindowTest, AFailedSaveInATickIsShownAndNothingIsLaunched) {
+  StoreASchedule();
+  auto window = MakeWindow(view);
+  window->FormShow();
+  view.log.clear();
+  files.readOnly = true;
+  clock.Set(At(21, 30, 0));
+  window->TimerTick();
+  EXPECT_TRUE(view.log.empty());
+  EXPECT_EQ(view.errors, std::vector<std::string>{"Cannot create file memo.txt."});
+}
+
+TEST_F(SchedulerWindowTest, EditChannelsHandsTheListToTheLauncher) {
+  auto window = MakeWindow(view);
+  window->EditChannelsClicked();
+  EXPECT_EQ(view.log, std::vector<std::string>{"launch canali.txt "});
+}
+
+TEST(ErrorBoxText, AddsAFullStopOnlyAfterCharactersAboveIt) {
+  const struct {
+    const char* message;
+    const char* shown;
+  } cases[] = {
+      {"Cannot create file memo.txt", "Cannot create file memo.txt."},
+      {"'' is not a valid boolean value", "'' is not a valid boolean value."},
+      {"Invalid data type for 'nomempg1'", "Invalid data type for 'nomempg1'"},
+      {"done.", "done."},
+      {"what!", "what!"},
+      {"x-", "x-"},
+      {"x/", "x/."},
+      {"", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ErrorBoxText(c.message), c.shown);
+}
+
+TEST(TickPacer, ServesEverySecondOnce) {
+  TickPacer pacer;
+  const Date day{2026, 12, 14};
+  EXPECT_TRUE(pacer.ShouldTick({day, At(10, 0, 0, 700)}));   // first firing
+  EXPECT_FALSE(pacer.ShouldTick({day, At(10, 0, 0, 999)}));  // early: same second
+  EXPECT_TRUE(pacer.ShouldTick({day, At(10, 0, 1, 5)}));
+  EXPECT_TRUE(pacer.ShouldTick({day, At(10, 0, 3, 5)}));     // a busy loop lost 10:00:02
+  EXPECT_TRUE(pacer.ShouldTick({{2026, 12, 15}, At(10, 0, 3, 5)}));  // same time, next day
+  EXPECT_EQ(TickPacer::DelayMs(At(10, 0, 0, 999)), 6);
+  EXPECT_EQ(TickPacer::DelayMs(At(10, 0, 0, 5)), 1000);
+}
+
+}  // namespace
+}  // namespace planora
