@@ -1,0 +1,61 @@
+// Cost of one engine tick with all fourteen slots armed: none due, and all due.
+#include <benchmark/benchmark.h>
+
+#include "engine.h"
+
+namespace planora {
+namespace {
+
+class StillClock : public Clock {
+ public:
+  explicit StillClock(TimeOfDay now) : now_(now) {}
+  TimeOfDay Now() override { return now_; }
+  DateTime NowDateTime() override { return {{2026, 12, 14}, now_}; }
+
+ private:
+  TimeOfDay now_;
+};
+
+class NullSink : public EffectSink {
+ public:
+  void Launch(const std::string& file, const std::string& parameters) override {
+    benchmark::DoNotOptimize(file.data());
+    benchmark::DoNotOptimize(parameters.data());
+  }
+  void Save() override {}
+  void Disarm(int) override {}  // the slot stays armed, so every iteration fires again
+};
+
+TSchedule AllArmedAt(TimeOfDay start, TimeOfDay stop) {
+  TSchedule schedule;
+  for (int slot : kRecordingSlots) {
+    schedule.Recording(slot) = {true, "film", start, stop, "RAI1"};
+  }
+  for (int slot : kActionSlots) {
+    schedule.Action(slot).armed = true;
+    schedule.Action(slot).time = start;
+  }
+  return schedule;
+}
+
+void BM_TickNoneDue(benchmark::State& state) {
+  const TSchedule schedule = AllArmedAt(TimeOfDay::FromHms(21, 30, 0), TimeOfDay::FromHms(23, 0, 0));
+  StillClock clock(TimeOfDay::FromHms(12, 0, 0, 5));
+  NullSink sink;
+  const TimeFormat format;
+  for (auto _ : state) Tick(schedule, clock, format, sink);
+}
+BENCHMARK(BM_TickNoneDue);
+
+void BM_TickAllDue(benchmark::State& state) {
+  const TimeOfDay now = TimeOfDay::FromHms(21, 30, 0);
+  const TSchedule schedule = AllArmedAt(now, now);  // every start, stop and action at once
+  StillClock clock(TimeOfDay::FromHms(21, 30, 0, 5));
+  NullSink sink;
+  const TimeFormat format;
+  for (auto _ : state) Tick(schedule, clock, format, sink);
+}
+BENCHMARK(BM_TickAllDue);
+
+}  // namespace
+}  // namespace planora
