@@ -1,0 +1,11 @@
+#!/usr/bin/env bash
+# Starts the scheduler in the project's working folder run/, where it keeps
+# its notes (memo.txt) and reads its channel list (canali.txt), and where the
+# viewer is looked for one folder up, as "../Vidmora.exe".
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${1:-build}
+mkdir -p "$root/run"
+cd "$root/run"
+[ -e canali.txt ] || "$root/scripts/sample-channels.sh" > canali.txt
+exec "$root/$build/scheduler/planora"
