@@ -1,0 +1,28 @@
+#pragma once
+// Starts a program or opens a document for the scheduler's Launch effect.
+
+#include <string>
+
+namespace planora {
+
+// Starts `file` with the Windows command-line text `parameters` and returns at
+// once, without waiting for the program; true when it could be started.
+//
+// `file` is one name, never split: a name with a path separator resolves
+// against the working directory; a bare name is looked up in the working
+// directory, then along the system's search path. A program starts directly;
+// a document opens in the program that the desktop has for its type. No shell
+// ever reads `file` or `parameters`, so no text in them can start another
+// command. A missing file, or one that cannot be started or opened, gives false.
+bool Launch(const std::string& file, const std::string& parameters);
+
+// The same as an object, so that the window can be handed another one in tests.
+class Launcher {
+ public:
+  virtual ~Launcher() = default;
+  virtual bool Launch(const std::string& file, const std::string& parameters) {
+    return ::planora::Launch(file, parameters);
+  }
+};
+
+}  // namespace planora

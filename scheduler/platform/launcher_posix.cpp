@@ -1,0 +1,183 @@
+// Launching on POSIX systems.
+//
+// A program is started with posix_spawn, its arguments cut from the parameter
+// text by the Windows rules (the texts are written for Windows programs). A
+// Windows program that cannot run here directly runs under Wine, and anything
+// else goes to the desktop's opener, xdg-open. Nothing goes through a shell.
+//
+// Every started child is reaped by a detached thread that blocks in
+// waitpid() on that one pid. It keeps no zombie behind even if nobody calls
+// back, needs no SIGCHLD handler (which would fight Qt's own for QProcess)
+// and touches no state of the window: it holds only the pid.
+
+#include <errno.h>
+#include <pthread.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdlib>
+#include <optional>
+#include <string_view>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+#include "launcher.h"
+#include "windows_command_line.h"
+
+extern char** environ;
+
+namespace planora {
+
+namespace {
+
+constexpr std::array<std::string_view, 4> kWindowsProgramEndings = {".exe", ".com", ".bat", ".cmd"};
+
+bool IsRegularFile(const std::string& path) {
+  struct stat status {};
+  return stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
+}
+
+bool Exists(const std::string& path) {
+  struct stat status {};
+  return stat(path.c_str(), &status) == 0;
+}
+
+bool IsExecutableFile(const std::string& path) { return IsRegularFile(path) && access(path.c_str(), X_OK) == 0; }
+
+bool IsWindowsProgram(std::string_view path) {
+  const std::size_t dot = path.rfind('.');
+  if (dot == std::string_view::npos || path.find('/', dot) != std::string_view::npos) return false;
+  const std::string_view ending = path.substr(dot);
+  for (const std::string_view windowsEnding : kWindowsProgramEndings) {
+    if (ending.size() != windowsEnding.size()) continue;
+    bool same = true;
+    for (std::size_t i = 0; i < ending.size(); ++i) {
+      const char c = ending[i];
+      same = same && ((c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c) == windowsEnding[i];
+    }
+    if (same) return true;
+  }
+  return false;
+}
+
+// A program found along PATH: an executable file, or a Windows program that
+// Wine can run.
+bool IsProgramFile(const std::string& path) {
+  return IsExecutableFile(path) || (IsWindowsProgram(path) && IsRegularFile(path));
+}
+
+template <typename Test>
+std::optional<std::string> FindOnPath(const std::string& name, Test test) {
+  const char* variable = std::getenv("PATH");
+  const std::string_view path = variable != nullptr ? variable : "/bin:/usr/bin";
+  std::size_t start = 0;
+  while (true) {
+    const std::size_t end = path.find(':', start);
+    std::string folder(path.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
+    if (folder.empty()) folder = ".";  // an empty entry is the working directory
+    std::string candidate = folder + "/" + name;
+    if (test(candidate)) return candidate;
+    if (end == std::string_view::npos) return std::nullopt;
+    start = end + 1;
+  }
+}
+
+// The path that `file` names, relative to the working directory or absolute,
+// or nothing where no such file exists. A path never starts with '-', so no
+// program can take it for an option.
+std::optional<std::string> Resolve(const std::string& file) {
+  if (file.empty()) return std::nullopt;
+  if (file.find('/') != std::string::npos) {
+    if (!Exists(file)) return std::nullopt;
+    return file.front() == '-' ? "./" + file : file;
+  }
+  if (std::string here = "./" + file; Exists(here)) return here;
+  return FindOnPath(file, IsProgramFile);
+}
+
+// Waits for one child in a thread of its own. All signals stay blocked in
+// that thread, so that none meant for the program lands there.
+void ReapWhenItEnds(pid_t child) {
+  sigset_t all;
+  sigset_t previous;
+  sigfillset(&all);
+  pthread_sigmask(SIG_SETMASK, &all, &previous);
+  try {
+    std::thread([child] {
+      while (waitpid(child, nullptr, 0) == -1 && errno == EINTR) {
+      }
+    }).detach();
+  } catch (const std::system_error&) {
+    // No thread to be had: the child stays a zombie until the scheduler ends.
+  }
+  pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+}
+
+// Starts `program` with `arguments` (argv[0] first); 0 or the errno value.
+int Spawn(const std::string& program, std::vector<std::string> arguments) {
+  std::vector<char*> argv;
+  for (std::string& argument : arguments) argv.push_back(argument.data());
+  argv.push_back(nullptr);
+
+  // The child starts afresh: no blocked signals, every disposition at its
+  // default, and none of the scheduler's files but the three std streams.
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  sigset_t signals;
+  sigemptyset(&signals);
+  posix_spawnattr_setsigmask(&attributes, &signals);
+  sigfillset(&signals);
+  posix_spawnattr_setsigdefault(&attributes, &signals);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+#if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 34))
+  posix_spawn_file_actions_addclosefrom_np(&actions, 3);
+#endif
+
+  pid_t child = 0;
+  const int error = posix_spawn(&child, program.c_str(), &actions, &attributes, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  posix_spawnattr_destroy(&attributes);
+  if (error == 0) ReapWhenItEnds(child);
+  return error;
+}
+
+std::vector<std::string> Join(std::vector<std::string> front, const std::vector<std::string>& back) {
+  front.insert(front.end(), back.begin(), back.end());
+  return front;
+}
+
+}  // namespace
+
+bool Launch(const std::string& file, const std::string& parameters) {
+  const std::optional<std::string> path = Resolve(file);
+  if (!path) return false;
+  const std::vector<std::string> arguments = SplitWindowsCommandLine(parameters);
+
+  if (IsExecutableFile(*path)) {
+    const int error = Spawn(*path, Join({*path}, arguments));
+    // A Windows program on a file system that marks everything executable
+    // fails as "not an executable format" and gets its turn under Wine.
+    if (error == 0) return true;
+    if (error != ENOEXEC || !IsWindowsProgram(*path)) return false;
+  }
+  if (IsWindowsProgram(*path) && IsRegularFile(*path)) {
+    if (const std::optional<std::string> wine = FindOnPath("wine", IsExecutableFile)) {
+      return Spawn(*wine, Join({"wine", *path}, arguments)) == 0;
+    }
+  }
+  if (const std::optional<std::string> opener = FindOnPath("xdg-open", IsExecutableFile)) {
+    return Spawn(*opener, {"xdg-open", *path}) == 0;
+  }
+  return false;
+}
+
+}  // namespace planora

@@ -1,0 +1,282 @@
+// Launches real programs: small /bin/sh scripts that write down their
+// arguments and working directory. Fake "wine" and "xdg-open" scripts on a
+// PATH of the test's own stand for the real ones.
+
+#include "launcher.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace planora {
+namespace {
+
+namespace fs = std::filesystem;
+
+// How long a started script may take to write its record. Only a limit for a
+// stuck test: nothing is measured against it.
+constexpr std::chrono::seconds kPatience{60};
+
+struct Record {
+  std::string folder;                  // the working directory it ran in
+  std::vector<std::string> arguments;  // argv[1] onwards
+
+  friend bool operator==(const Record&, const Record&) = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Record& record) {
+  out << "in " << record.folder << ":";
+  for (const std::string& argument : record.arguments) out << " [" << argument << "]";
+  return out;
+}
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream in(path);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// The processes whose parent is this one, each as "pid state".
+std::vector<std::string> ChildrenOfThisProcess() {
+  std::vector<std::string> children;
+  const std::string self = std::to_string(getpid());
+  for (const fs::directory_entry& entry : fs::directory_iterator("/proc")) {
+    const std::string stat = ReadFile(entry.path() / "stat");
+    const std::size_t nameEnd = stat.rfind(')');  // the name may hold blanks and parentheses
+    if (nameEnd == std::string::npos) continue;
+    std::istringstream fields(stat.substr(nameEnd + 1));
+    std::string state;
+    std::string parent;
+    fields >> state >> parent;
+    if (parent == self) children.push_back(entry.path().filename().string() + " " + state);
+  }
+  return children;
+}
+
+class LauncherTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/planora-launch-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    root_ = fs::canonical(pattern);
+    fs::create_directories(work());
+    fs::create_directories(bin());
+    previousFolder_ = fs::current_path();
+    fs::current_path(work());
+    if (const char* path = std::getenv("PATH")) previousPath_ = path;
+    setenv("PATH", bin().c_str(), 1);
+  }
+
+  void TearDown() override {
+    fs::current_path(previousFolder_);
+    if (previousPath_) {
+      setenv("PATH", previousPath_->c_str(), 1);
+    } else {
+      unsetenv("PATH");
+    }
+    fs::remove_all(root_);
+  }
+
+  fs::path work() const { return root_ / "work"; }  // the scheduler's working directory
+  fs::path bin() const { return root_ / "bin"; }    // the only folder on PATH
+
+  // A script that writes its working directory and arguments, one a line, to
+  // the record `name`, then marks the record done.
+  void WriteRecorder(const fs::path& path, const std::string& name) {
+    const std::string record = (root_ / name).string();
+    WriteScript(path,
+                "{ pwd -P; for argument in \"$@\"; do printf '%s\\n' \"$argument\"; done; } > '" + record +
+                    "'\n: > '" + record + ".done'\n");
+  }
+
+  static void WriteScript(const fs::path& path, const std::string& body) {
+    WriteFile(path, "#!/bin/sh\n" + body);
+    fs::permissions(path, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec);
+  }
+
+  static void WriteFile(const fs::path& path, const std::string& text) { std::ofstream(path) << text; }
+
+  // Waits until the record `name` is done and reads it.
+  std::optional<Record> WaitForRecord(const std::string& name) {
+    const fs::path record = root_ / name;
+    const auto deadline = std::chrono::steady_clock::now() + kPatience;
+    while (!fs::exists(record.string() + ".done")) {
+      if (std::chrono::steady_clock::now() > deadline) return std::nullopt;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    std::istringstream lines(ReadFile(record));
+    Record result;
+    std::getline(lines, result.folder);
+    for (std::string line; std::getline(lines, line);) result.arguments.push_back(line);
+    return result;
+  }
+
+  bool RecordExists(const std::string& name) const { return fs::exists(root_ / name); }
+
+  fs::path root_;
+
+ private:
+  fs::path previousFolder_;
+  std::optional<std::string> previousPath_;
+};
+
+TEST_F(LauncherTest, StartsARelativeProgramWithItsArgumentsInTheWorkingDirectory) {
+  WriteRecorder(root_ / "viewer", "viewer");
+  ASSERT_TRUE(Launch("../viewer", R"(/Minimize /CH:"RAI 1" /StartRecord:"film__12-08-2004 21:30:00.mpg")"));
+  EXPECT_EQ(WaitForRecord("viewer"),
+            (Record{work(), {"/Minimize", "/CH:RAI 1", "/StartRecord:film__12-08-2004 21:30:00.mpg"}}));
+}
+
+TEST_F(LauncherTest, BareNameIsLookedUpInTheWorkingDirectoryThenOnPath) {
+  WriteRecorder(bin() / "spegni", "on-path");
+  ASSERT_TRUE(Launch("spegni", "20 s"));
+  EXPECT_EQ(WaitForRecord("on-path"), (Record{work(), {"20", "s"}}));
+
+  WriteRecorder(work() / "spegni", "here");
+  ASSERT_TRUE(Launch("spegni", "20 s"));
+  EXPECT_EQ(WaitForRecord("here"), (Record{work(), {"20", "s"}}));
+}
+
+TEST_F(LauncherTest, RunFileTextIsOneFileName) {
+  WriteRecorder(bin() / "spegni", "spegni");
+  WriteRecorder(work() / "spegni 10 s", "whole-name");
+  ASSERT_TRUE(Launch("spegni 10 s", ""));
+  EXPECT_EQ(WaitForRecord("whole-name"), (Record{work(), {}}));
+
+  fs::remove(work() / "spegni 10 s");
+  EXPECT_FALSE(Launch("spegni 10 s", ""));  // never "spegni" with "10 s"
+}
+
+TEST_F(LauncherTest, WindowsProgramRunsUnderWine) {
+  WriteRecorder(bin() / "wine", "wine");
+  WriteFile(root_ / "Vidmora.exe", "MZ");
+  ASSERT_TRUE(Launch("../Vidmora.exe", R"(/StopRecord /Exit)"));
+  EXPECT_EQ(WaitForRecord("wine"), (Record{work(), {"../Vidmora.exe", "/StopRecord", "/Exit"}}));
+}
+
+TEST_F(LauncherTest, WindowsEndingsAreKnownInAnyCase) {
+  const char* const files[] = {"a.EXE", "b.com", "c.Bat", "d.cmd"};
+  WriteRecorder(bin() / "wine", "wine");
+  for (const char* file : files) {
+    SCOPED_TRACE(file);
+    fs::remove(root_ / "wine.done");
+    WriteFile(work() / file, "MZ");
+    ASSERT_TRUE(Launch(file, "x"));
+    EXPECT_EQ(WaitForRecord("wine"), (Record{work(), {std::string("./") + file, "x"}}));
+  }
+}
+
+TEST_F(LauncherTest, DocumentOpensWithTheDesktopOpener) {
+  WriteRecorder(bin() / "xdg-open", "opener");
+  WriteFile(work() / "canali.txt", "RAI1\n");
+  ASSERT_TRUE(Launch("canali.txt", "ignored parameters"));
+  EXPECT_EQ(WaitForRecord("opener"), (Record{work(), {"./canali.txt"}}));
+}
+
+TEST_F(LauncherTest, WindowsProgramWithoutWineGoesToTheOpener) {
+  WriteRecorder(bin() / "xdg-open", "opener");
+  WriteFile(root_ / "Vidmora.exe", "MZ");
+  ASSERT_TRUE(Launch("../Vidmora.exe", "/StopRecord /Exit"));
+  EXPECT_EQ(WaitForRecord("opener"), (Record{work(), {"../Vidmora.exe"}}));
+}
+
+TEST_F(LauncherTest, WhatCannotBeStartedFails) {
+  WriteRecorder(bin() / "spegni", "spegni");
+  WriteFile(work() / "broken", "no program at all\n");
+  fs::permissions(work() / "broken", fs::perms::owner_all);
+  WriteFile(work() / "canali.txt", "RAI1\n");  // no xdg-open on PATH
+  fs::create_directories(bin() / "folder");
+
+  const char* const files[] = {"",       "missing", "./missing", "../missing.exe", "spegni 10 s", "spegni ",
+                               "broken", "canali.txt", "folder"};
+  for (const char* file : files) {
+    EXPECT_FALSE(Launch(file, "")) << "file [" << file << "]";
+  }
+}
+
+TEST_F(LauncherTest, NoTextReachesAShell) {
+  WriteRecorder(root_ / "viewer", "viewer");
+  WriteRecorder(bin() / "touch", "touch");  // what an injected "touch" would run
+  ASSERT_TRUE(Launch("../viewer", R"(/Minimize /CH:""; touch pwned; "" /StartRecord:"$(touch pwned)`touch pwned`")"));
+  EXPECT_EQ(WaitForRecord("viewer"),
+            (Record{work(), {"/Minimize", "/CH:;", "touch", "pwned;", "", "/StartRecord:$(touch pwned)`touch pwned`"}}));
+
+  const char* const files[] = {"x; touch pwned", "$(touch pwned)", "`touch pwned`", "x && touch pwned", "x|touch pwned"};
+  for (const char* file : files) {
+    EXPECT_FALSE(Launch(file, "; touch pwned")) << file;
+  }
+  EXPECT_FALSE(RecordExists("touch"));
+  EXPECT_FALSE(fs::exists(work() / "pwned"));
+}
+
+TEST_F(LauncherTest, ChildStartsWithCleanSignals) {
+  WriteScript(root_ / "signals",
+              "while IFS= read -r line; do case \"$line\" in SigBlk:*|SigIgn:*) printf '%s\\n' \"$line\";; esac; "
+              "done < /proc/$$/status > '" +
+                  (root_ / "signal-state").string() + "'\n: > '" + (root_ / "signal-state.done").string() + "'\n");
+
+  sigset_t blocked;
+  sigset_t previousMask;
+  sigemptyset(&blocked);
+  sigaddset(&blocked, SIGUSR1);
+  ASSERT_EQ(pthread_sigmask(SIG_BLOCK, &blocked, &previousMask), 0);
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  struct sigaction previousTerm {};
+  ASSERT_EQ(sigaction(SIGTERM, &ignore, &previousTerm), 0);
+
+  const bool started = Launch("../signals", "");
+
+  sigaction(SIGTERM, &previousTerm, nullptr);
+  pthread_sigmask(SIG_SETMASK, &previousMask, nullptr);
+  ASSERT_TRUE(started);
+  ASSERT_TRUE(WaitForRecord("signal-state"));
+  std::istringstream lines(ReadFile(root_ / "signal-state"));
+  std::string name;
+  std::uint64_t blockedNow = 0;
+  std::uint64_t ignoredNow = 0;
+  lines >> name >> std::hex >> blockedNow >> name >> ignoredNow;
+  EXPECT_EQ(blockedNow, 0u);
+  // The C library keeps the signals between 32 and SIGRTMIN for itself, and
+  // posix_spawn hands them on ignored; no program may use them anyway.
+  std::uint64_t libraryOwn = 0;
+  for (int signal = 32; signal < SIGRTMIN; ++signal) libraryOwn |= std::uint64_t{1} << (signal - 1);
+  EXPECT_EQ(ignoredNow & ~libraryOwn, 0u) << std::hex << ignoredNow;
+}
+
+TEST_F(LauncherTest, LeavesNoZombieBehind) {
+  WriteRecorder(root_ / "first", "first");
+  WriteRecorder(bin() / "second", "second");
+  WriteRecorder(bin() / "xdg-open", "opener");
+  WriteFile(work() / "memo.txt", "");
+  ASSERT_TRUE(Launch("../first", "a"));
+  ASSERT_TRUE(Launch("second", "b"));
+  ASSERT_TRUE(Launch("memo.txt", ""));
+  for (const char* record : {"first", "second", "opener"}) ASSERT_TRUE(WaitForRecord(record)) << record;
+
+  // Each script ends right after its record; then nothing of it may remain.
+  const auto deadline = std::chrono::steady_clock::now() + kPatience;
+  std::vector<std::string> children = ChildrenOfThisProcess();
+  while (!children.empty() && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    children = ChildrenOfThisProcess();
+  }
+  EXPECT_TRUE(children.empty()) << "still a child: " << children.front();
+}
+
+}  // namespace
+}  // namespace planora
