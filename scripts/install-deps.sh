@@ -10,7 +10,7 @@ packages=(
   qt6-base-dev libgl-dev
   libasound2-dev
   locales
-  xvfb xauth x11-utils imagemagick xdg-utils
+  xvfb xauth x11-utils xdg-utils
 )
 # The Windows build: a cross compiler, and Wine to run its tests.
 if [ "${PLANORA_WINDOWS:-1}" = 1 ]; then
