@@ -1,0 +1,102 @@
+// A save and a load of the whole schedule against a real registry file and a
+// real notes file in a temporary folder on this disk.
+//
+// Each repetition is one save (or one load), so the median and the maximum
+// are those of single operations, checkpoints of the log included.
+
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+#include "model_fields.h"
+#include "sqlite_registry.h"
+#include "store.h"
+#include "text_files.h"
+
+namespace planora {
+namespace {
+
+// A folder of its own, the working directory while it lives.
+class Workplace {
+ public:
+  Workplace() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "planora-store-bench-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+    folder_ = pattern;
+    saved_ = std::filesystem::current_path();
+    std::filesystem::current_path(folder_);
+  }
+  ~Workplace() {
+    std::filesystem::current_path(saved_);
+    std::filesystem::remove_all(folder_);
+  }
+  std::string File(const std::string& name) const { return (folder_ / name).string(); }
+
+ private:
+  std::filesystem::path folder_;
+  std::filesystem::path saved_;
+};
+
+// A schedule as a user would fill it, and a few lines of notes.
+TSchedule Typical() {
+  TSchedule s;
+  int i = 0;
+  for (int slot : kRecordingSlots) {
+    s.Recording(slot).name = i % 2 == 0 ? "auto" : "film " + std::to_string(slot);
+    s.Recording(slot).channel = "RAI" + std::to_string(i % 3 + 1);
+    s.Recording(slot).start = TimeOfDay::FromHms(20 + i % 4, i * 5 % 60, 0);
+    s.Recording(slot).stop = TimeOfDay::FromHms(22 + i % 2, i * 7 % 60, 0);
+    s.SetArmed(slot, i % 3 == 0);
+    ++i;
+  }
+  s.SetArmed(8, true);
+  return s;
+}
+
+const char* const kNotes = "registrare il film di sabato\r\nchiedere a Luca il canale\r\n\r\nspegnere alle 2";
+
+void Save(benchmark::State& state) {
+  Workplace place;
+  SqliteRegistry registry(place.File("registry.sqlite3"));
+  DiskTextFiles files;
+  TSchedule schedule = Typical();
+  ModelFields fields(schedule);
+  fields.SetNotes(kNotes);
+  const TimeFormat format;
+  SaveSchedule(fields, registry, files, format);  // the file and its tables exist from here on
+  for (auto _ : state) SaveSchedule(fields, registry, files, format);
+}
+
+void Load(benchmark::State& state) {
+  Workplace place;
+  SqliteRegistry registry(place.File("registry.sqlite3"));
+  DiskTextFiles files;
+  TSchedule schedule = Typical();
+  ModelFields fields(schedule);
+  fields.SetNotes(kNotes);
+  const TimeFormat format;
+  SaveSchedule(fields, registry, files, format);
+  for (auto _ : state) LoadSchedule(fields, registry, files, format);
+}
+
+double Max(const std::vector<double>& values) { return *std::max_element(values.begin(), values.end()); }
+
+BENCHMARK(Save)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(500)
+    ->ComputeStatistics("max", Max)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(Load)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(500)
+    ->ComputeStatistics("max", Max)
+    ->ReportAggregatesOnly(true);
+
+}  // namespace
+}  // namespace planora

@@ -1,0 +1,282 @@
+#include "sqlite_registry.h"
+
+#include <fcntl.h>
+#include <pwd.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <stdexcept>
+#include <utility>
+#include <vector>
+
+namespace planora {
+
+namespace {
+
+constexpr int kTextType = 1;            // REG_SZ
+constexpr int kExpandableTextType = 2;  // REG_EXPAND_SZ, read unexpanded
+
+// WAL: readers never wait for a writer and a killed writer leaves the file
+// whole. synchronous=NORMAL: in WAL mode a commit is a write() into the log
+// and the log is synced only at checkpoints, so a committed value survives
+// the process being killed at any moment (the data is in the kernel) and
+// only a power cut may lose the last commits; a save of 61 small transactions
+// then costs well under a millisecond instead of 61 fsyncs.
+constexpr const char* kSchema = R"sql(
+PRAGMA journal_mode=WAL;
+CREATE TABLE IF NOT EXISTS keys (path TEXT PRIMARY KEY COLLATE NOCASE);
+CREATE TABLE IF NOT EXISTS "values" (
+  key  TEXT    NOT NULL COLLATE NOCASE,
+  name TEXT    NOT NULL COLLATE NOCASE,
+  type INTEGER NOT NULL,
+  data BLOB    NOT NULL,
+  PRIMARY KEY (key, name));
+)sql";
+
+// The key path without leading, trailing or doubled backslashes, and the
+// paths of every key above it: "Software\orvelia\" gives "Software" and
+// "Software\orvelia".
+std::vector<std::string> KeyAndParents(std::string_view key) {
+  std::vector<std::string> paths;
+  std::string path;
+  std::size_t begin = 0;
+  while (begin <= key.size()) {
+    std::size_t end = key.find('\\', begin);
+    if (end == std::string_view::npos) end = key.size();
+    if (end > begin) {
+      if (!path.empty()) path += '\\';
+      path.append(key.substr(begin, end - begin));
+      paths.push_back(path);
+    }
+    begin = end + 1;
+  }
+  return paths;
+}
+
+std::string FolderOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// Makes `folder` and every folder above it that is missing, each 0700.
+bool MakeFolders(const std::string& folder) {
+  for (std::size_t slash = folder.find('/', 1);; slash = folder.find('/', slash + 1)) {
+    const std::string prefix = folder.substr(0, slash);
+    if (::mkdir(prefix.c_str(), 0700) != 0 && errno != EEXIST) return false;
+    if (slash == std::string::npos) break;
+  }
+  struct stat info {};
+  return ::stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+// Makes the file with mode 0600 unless it exists; SQLite gives its log and
+// shared-memory files the same mode.
+bool MakeFile(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  if (fd < 0) return false;
+  ::close(fd);
+  return true;
+}
+
+// A prepared statement, reset (ending its read) whenever a use of it ends.
+class Statement {
+ public:
+  Statement() = default;
+  Statement(const Statement&) = delete;
+  Statement& operator=(const Statement&) = delete;
+  ~Statement() { sqlite3_finalize(stmt_); }
+
+  bool Prepare(sqlite3* db, const char* sql) {
+    if (stmt_ != nullptr) return true;
+    return sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &stmt_, nullptr) == SQLITE_OK;
+  }
+  sqlite3_stmt* get() const { return stmt_; }
+
+  void BindText(int index, std::string_view text) {
+    sqlite3_bind_text(stmt_, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+  }
+  // An empty text is an empty blob, never NULL.
+  void BindBlob(int index, std::string_view bytes) {
+    if (bytes.empty()) {
+      sqlite3_bind_zeroblob(stmt_, index, 0);
+    } else {
+      sqlite3_bind_blob(stmt_, index, bytes.data(), static_cast<int>(bytes.size()), SQLITE_TRANSIENT);
+    }
+  }
+
+ private:
+  sqlite3_stmt* stmt_ = nullptr;
+};
+
+class ResetOnExit {
+ public:
+  explicit ResetOnExit(sqlite3_stmt* stmt) : stmt_(stmt) {}
+  ResetOnExit(const ResetOnExit&) = delete;
+  ResetOnExit& operator=(const ResetOnExit&) = delete;
+  ~ResetOnExit() {
+    sqlite3_reset(stmt_);
+    sqlite3_clear_bindings(stmt_);
+  }
+
+ private:
+  sqlite3_stmt* stmt_;
+};
+
+}  // namespace
+
+// One connection, kept open across calls so that a save does not parse the
+// schema 61 times. It holds no data between calls: every read is its own read
+// transaction and sees every commit made before it, by this process or another.
+class SqliteRegistry::Connection {
+ public:
+  Connection(sqlite3* db, dev_t device, ino_t inode) : db_(db), device_(device), inode_(inode) {}
+  Connection(const Connection&) = delete;
+  Connection& operator=(const Connection&) = delete;
+  // Closes once the statements, destroyed after this body, are finalized.
+  ~Connection() { sqlite3_close_v2(db_); }
+
+  // Whether `path` still names the file this connection has open.
+  bool Serves(const std::string& path) const {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && info.st_dev == device_ && info.st_ino == inode_;
+  }
+
+  // The tables, made when absent.
+  bool PrepareForWriting() {
+    if (schemaReady_) return true;
+    schemaReady_ = sqlite3_exec(db_, kSchema, nullptr, nullptr, nullptr) == SQLITE_OK &&
+                   begin_.Prepare(db_, "BEGIN IMMEDIATE") && commit_.Prepare(db_, "COMMIT") &&
+                   rollback_.Prepare(db_, "ROLLBACK") &&
+                   insertKey_.Prepare(db_, "INSERT OR IGNORE INTO keys (path) VALUES (?1)") &&
+                   upsertValue_.Prepare(db_,
+                                        "INSERT INTO \"values\" (key, name, type, data) VALUES (?1, ?2, ?3, ?4) "
+                                        "ON CONFLICT (key, name) DO UPDATE SET type = excluded.type, "
+                                        "data = excluded.data");
+    return schemaReady_;
+  }
+
+  // Runs a statement that yields no rows.
+  static bool Run(Statement& statement) {
+    ResetOnExit reset(statement.get());
+    return sqlite3_step(statement.get()) == SQLITE_DONE;
+  }
+
+  sqlite3* db_;
+  dev_t device_;
+  ino_t inode_;
+  bool schemaReady_ = false;
+  Statement read_;
+  Statement insertKey_;
+  Statement upsertValue_;
+  Statement begin_;
+  Statement commit_;
+  Statement rollback_;
+};
+
+SqliteRegistry::SqliteRegistry(std::string path, std::chrono::milliseconds busyTimeout)
+    : path_(std::move(path)), busyTimeout_(busyTimeout) {}
+SqliteRegistry::~SqliteRegistry() = default;
+
+SqliteRegistry::Connection* SqliteRegistry::Open(bool create) {
+  if (connection_ && connection_->Serves(path_)) return connection_.get();
+  connection_.reset();
+  if (create && !(MakeFolders(FolderOf(path_)) && MakeFile(path_))) return nullptr;
+
+  sqlite3* db = nullptr;
+  // A file we may only read opens read-only; its writes then fail.
+  if (sqlite3_open_v2(path_.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+    sqlite3_close(db);
+    return nullptr;
+  }
+  sqlite3_busy_timeout(db, static_cast<int>(busyTimeout_.count()));
+  struct stat info {};
+  if (sqlite3_exec(db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr) != SQLITE_OK ||
+      ::stat(path_.c_str(), &info) != 0) {
+    sqlite3_close(db);
+    return nullptr;
+  }
+  connection_ = std::make_unique<Connection>(db, info.st_dev, info.st_ino);
+  return connection_.get();
+}
+
+std::string SqliteRegistry::ReadStoredText(std::string_view key, std::string_view name, std::string_view fallback) {
+  Connection* connection = Open(/*create=*/false);
+  // No file, a file that is not ours to read, or one without the tables yet:
+  // all read like an absent key.
+  if (connection == nullptr ||
+      !connection->read_.Prepare(connection->db_, "SELECT type, data FROM \"values\" WHERE key = ?1 AND name = ?2")) {
+    return std::string(fallback);
+  }
+  const std::vector<std::string> keys = KeyAndParents(key);
+  Statement& read = connection->read_;
+  ResetOnExit reset(read.get());
+  read.BindText(1, keys.empty() ? std::string_view{} : std::string_view(keys.back()));
+  read.BindText(2, name);
+
+  switch (sqlite3_step(read.get())) {
+    case SQLITE_DONE:
+      return std::string(fallback);
+    case SQLITE_ROW:
+      break;
+    default:
+      throw std::runtime_error("Failed to get data for '" + std::string(name) + "'");
+  }
+  const int type = sqlite3_column_int(read.get(), 0);
+  if (type != kTextType && type != kExpandableTextType) {
+    throw std::runtime_error("Invalid data type for '" + std::string(name) + "'");
+  }
+  const auto* data = static_cast<const char*>(sqlite3_column_blob(read.get(), 1));
+  const std::string_view bytes(data == nullptr ? "" : data, static_cast<std::size_t>(sqlite3_column_bytes(read.get(), 1)));
+  return std::string(bytes.substr(0, bytes.find('\0')));
+}
+
+void SqliteRegistry::WriteStoredText(std::string_view key, std::string_view name, std::string_view text) {
+  const auto fail = [&](std::string message) {
+    // Start afresh next time: the file may have become writable.
+    connection_.reset();
+    throw std::runtime_error(std::move(message));
+  };
+  const auto failKey = [&] { fail("Failed to create key " + std::string(key)); };
+
+  Connection* connection = Open(/*create=*/true);
+  if (connection == nullptr || !connection->PrepareForWriting() || !Connection::Run(connection->begin_)) failKey();
+
+  const std::vector<std::string> keys = KeyAndParents(key);
+  for (const std::string& path : keys) {
+    connection->insertKey_.BindText(1, path);
+    if (!Connection::Run(connection->insertKey_)) {
+      Connection::Run(connection->rollback_);
+      failKey();
+    }
+  }
+  Statement& upsert = connection->upsertValue_;
+  upsert.BindText(1, keys.empty() ? std::string_view{} : std::string_view(keys.back()));
+  upsert.BindText(2, name);
+  sqlite3_bind_int(upsert.get(), 3, kTextType);
+  upsert.BindBlob(4, text);
+  if (!Connection::Run(upsert) || !Connection::Run(connection->commit_)) {
+    Connection::Run(connection->rollback_);
+    fail("Failed to set data for '" + std::string(name) + "'");
+  }
+}
+
+std::string DefaultRegistryPath() {
+  std::string config;
+  if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg != nullptr && xdg[0] == '/') {
+    config = xdg;
+  } else {
+    const char* home = std::getenv("HOME");
+    if (home == nullptr || home[0] == '\0') {
+      const passwd* user = ::getpwuid(::getuid());
+      home = user != nullptr ? user->pw_dir : "";
+    }
+    config = std::string(home) + "/.config";
+  }
+  return config + "/planora/registry.sqlite3";
+}
+
+}  // namespace planora

@@ -1,0 +1,291 @@
+// The registry file itself: its format, its rules of case and type, its
+// modes, and its behaviour with other connections and processes.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <optional>
+#include <string>
+
+#include "model_fields.h"
+#include "sqlite_registry.h"
+#include "store.h"
+#include "store_test_support.h"
+#include "text_files.h"
+
+namespace planora {
+namespace {
+
+using namespace testing_support;
+using namespace std::string_literals;
+
+class RegistryFile : public testing::Test {
+ protected:
+  std::string Read(std::string_view name, std::string_view key = kStoreKey) {
+    return registry.ReadStoredText(key, name, "(absent)");
+  }
+  void Write(std::string_view name, std::string_view text) { registry.WriteStoredText(kStoreKey, name, text); }
+  std::string Query(const std::string& sql) { return Sql(file, sql); }
+
+  TempFolder folder;
+  std::string file = folder / "config/planora/registry.sqlite3";
+  SqliteRegistry registry{file};
+};
+
+TEST_F(RegistryFile, StoresTextValuesUnderTheKeyAndTheKeysAboveIt) {
+  Write("nomempg1", "film \\ \"x\"");
+  Write("Csceltacanale1", "");
+  EXPECT_EQ(Query("SELECT group_concat(path, '|') FROM (SELECT path FROM keys ORDER BY path)"),
+            "Software|Software\\orvelia");
+  EXPECT_EQ(Query("SELECT key || '|' || type || '|' || typeof(data) || '|' || hex(data) FROM \"values\" "
+                  "WHERE name = 'nomempg1'"),
+            "Software\\orvelia|1|blob|66696C6D205C20227822");
+  EXPECT_EQ(Query("SELECT typeof(data) || length(data) FROM \"values\" WHERE name = 'Csceltacanale1'"), "blob0");
+  EXPECT_EQ(Read("Csceltacanale1"), "");  // empty, not the default
+  EXPECT_EQ(Read("nomempg1"), "film \\ \"x\"");
+  EXPECT_EQ(Query("PRAGMA journal_mode"), "wal");
+  EXPECT_EQ(Query("PRAGMA integrity_check"), "ok");
+}
+
+TEST_F(RegistryFile, KeyPathsAndNamesIgnoreAsciiCaseAndOuterBackslashes) {
+  Write("NomeMpg1", "first");
+  registry.WriteStoredText("\\SOFTWARE\\Orvelia", "nomempg1", "second");
+  EXPECT_EQ(Query("SELECT count(*) FROM \"values\""), "1");
+  EXPECT_EQ(Query("SELECT count(*) FROM keys"), "2");
+  EXPECT_EQ(Query("SELECT name FROM \"values\""), "NomeMpg1");  // keeps its first spelling
+  for (const char* key : {"Software\\orvelia\\", "software\\ORVELIA", "\\Software\\orvelia\\\\"}) {
+    EXPECT_EQ(Read("NOMEMPG1", key), "second") << key;
+  }
+  EXPECT_EQ(Read("nomempg1", "Software"), "(absent)");
+  EXPECT_EQ(Read("nomempg1", "Software\\orvelia\\other"), "(absent)");
+  EXPECT_EQ(Read("nomempg1\xe9"), "(absent)");
+}
+
+TEST_F(RegistryFile, ReadsTextKindsAndRefusesTheOthers) {
+  Write("nomempg1", "x");
+  const struct {
+    int type;
+    const char* data;
+    const char* read;  // nullptr: Invalid data type
+  } cases[] = {
+      {1, "X'6162'", "ab"},
+      {1, "X'610062'", "a"},  // up to a first zero byte
+      {1, "X''", ""},
+      {1, "'as text'", "as text"},
+      {2, "'%HOME%\\x'", "%HOME%\\x"},  // read unexpanded
+      {0, "X''", nullptr},
+      {3, "X'6162'", nullptr},
+      {4, "X'01000000'", nullptr},
+      {7, "X'610000'", nullptr},
+      {11, "X'0100000000000000'", nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.type) + " " + c.data);
+    Query("UPDATE \"values\" SET type = "s + std::to_string(c.type) + ", data = " + c.data);
+    EXPECT_EQ(FailureOf([&] { EXPECT_EQ(Read("nomempg1"), c.read); }),
+              c.read != nullptr ? "(no failure)" : "Invalid data type for 'nomempg1'");
+  }
+  Write("nomempg1", "text again");  // replaces a value of any type
+  EXPECT_EQ(Query("SELECT type FROM \"values\""), "1");
+  EXPECT_EQ(Read("nomempg1"), "text again");
+}
+
+TEST_F(RegistryFile, NothingToOpenReadsAsAnAbsentKey) {
+  EXPECT_EQ(Read("nomempg1"), "(absent)");
+  EXPECT_FALSE(FileExists(folder / "config"));  // reads make nothing
+
+  ASSERT_EQ(::mkdir((folder / "config").c_str(), 0700), 0);
+  ASSERT_EQ(::mkdir((folder / "config/planora").c_str(), 0700), 0);
+  WriteBytes(file, "");  // no tables yet
+  EXPECT_EQ(Read("nomempg1"), "(absent)");
+  WriteBytes(file, std::string(4096, 'x'));  // not a database
+  SqliteRegistry garbage(file);
+  EXPECT_EQ(garbage.ReadStoredText(kStoreKey, "nomempg1", "dflt"), "dflt");
+  EXPECT_EQ(FailureOf([&] { garbage.WriteStoredText(kStoreKey, "nomempg1", "x"); }),
+            "Failed to create key Software\\orvelia\\");
+}
+
+TEST_F(RegistryFile, MakesAPrivateFolderAndFile) {
+  const mode_t old = ::umask(0);
+  Write("nomempg1", "x");
+  ::umask(old);
+  EXPECT_EQ(Mode(folder / "config"), 0700u);
+  EXPECT_EQ(Mode(folder / "config/planora"), 0700u);
+  EXPECT_EQ(Mode(file), 0600u);
+  EXPECT_EQ(Mode(file + "-wal"), 0600u);
+  EXPECT_EQ(Mode(file + "-shm"), 0600u);
+}
+
+TEST_F(RegistryFile, EveryCallSeesTheOtherWritersLatestValue) {
+  Write("nomempg1", "mine");
+  SqliteRegistry other(file);
+  EXPECT_EQ(other.ReadStoredText(kStoreKey, "nomempg1", ""), "mine");
+  other.WriteStoredText(kStoreKey, "nomempg1", "theirs");
+  EXPECT_EQ(Read("nomempg1"), "theirs");
+  Write("nomempg1", "mine again");
+  EXPECT_EQ(other.ReadStoredText(kStoreKey, "nomempg1", ""), "mine again");
+
+  // A file deleted and made anew by someone else is the one read and written.
+  ASSERT_EQ(::unlink(file.c_str()), 0);
+  ::unlink((file + "-wal").c_str());
+  ::unlink((file + "-shm").c_str());
+  {
+    SqliteRegistry fresh(file);
+    fresh.WriteStoredText(kStoreKey, "nomempg2", "new file");
+  }
+  EXPECT_EQ(Read("nomempg1"), "(absent)");
+  EXPECT_EQ(Read("nomempg2"), "new file");
+  Write("nomempg3", "written to the new file");
+  EXPECT_EQ(Query("SELECT data FROM \"values\" WHERE name = 'nomempg3'"), "written to the new file");
+}
+
+TEST_F(RegistryFile, WriteFailsWhenAnotherWriterHoldsTheFileTooLong) {
+  Write("nomempg1", "before");
+  SqliteRegistry impatient(file, std::chrono::milliseconds(50));
+  {
+    sqlite3* holder = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &holder), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(holder, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    EXPECT_EQ(FailureOf([&] { impatient.WriteStoredText(kStoreKey, "nomempg1", "during"); }),
+              "Failed to create key Software\\orvelia\\");
+    EXPECT_EQ(impatient.ReadStoredText(kStoreKey, "nomempg1", ""), "before");  // readers do not wait
+    sqlite3_exec(holder, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(holder);
+  }
+  impatient.WriteStoredText(kStoreKey, "nomempg1", "after");
+  EXPECT_EQ(Read("nomempg1"), "after");
+}
+
+TEST(DefaultRegistryPath, FollowsXdgConfigHome) {
+  struct SavedVariable {
+    const char* name;
+    std::optional<std::string> value;
+    explicit SavedVariable(const char* n) : name(n) {
+      if (const char* v = std::getenv(n)) value = v;
+    }
+    ~SavedVariable() {
+      if (value) {
+        ::setenv(name, value->c_str(), 1);
+      } else {
+        ::unsetenv(name);
+      }
+    }
+  };
+  const SavedVariable xdg("XDG_CONFIG_HOME");
+  const SavedVariable home("HOME");
+  ::setenv("HOME", "/home/someone", 1);
+
+  const struct {
+    const char* xdg;  // nullptr: unset
+    const char* path;
+  } cases[] = {
+      {"/custom/config", "/custom/config/planora/registry.sqlite3"},
+      {nullptr, "/home/someone/.config/planora/registry.sqlite3"},
+      {"", "/home/someone/.config/planora/registry.sqlite3"},
+      {"relative/config", "/home/someone/.config/planora/registry.sqlite3"},
+  };
+  for (const auto& c : cases) {
+    if (c.xdg != nullptr) {
+      ::setenv("XDG_CONFIG_HOME", c.xdg, 1);
+    } else {
+      ::unsetenv("XDG_CONFIG_HOME");
+    }
+    EXPECT_EQ(DefaultRegistryPath(), c.path) << (c.xdg != nullptr ? c.xdg : "(unset)");
+  }
+}
+
+// A schedule whose every text is `n` and whose times and flags follow it.
+TSchedule Numbered(long n) {
+  TSchedule s;
+  const std::string text = std::to_string(n);
+  for (int slot : kRecordingSlots) {
+    s.Recording(slot).name = s.Recording(slot).channel = text;
+    s.Recording(slot).start = s.Recording(slot).stop = TimeOfDay{static_cast<std::int32_t>(n % 86400) * 1000};
+  }
+  for (int slot : {8, 9, 10}) s.Action(slot).file = text;
+  for (int slot = 1; slot <= kSlotCount; ++slot) s.SetArmed(slot, n % 2 == 1);
+  return s;
+}
+
+// Saves Numbered(1), Numbered(2), ... until killed, telling each completed
+// save through `report`. Runs in a child process.
+[[noreturn]] void SaveForever(const std::string& file, int report, long last = -1) {
+  SqliteRegistry registry(file);
+  DiskTextFiles files;
+  for (long n = 1; last < 0 || n <= last; ++n) {
+    TSchedule s = Numbered(n);
+    ModelFields fields(s);
+    try {
+      SaveSchedule(fields, registry, files, TimeFormat{});
+    } catch (const std::exception&) {
+      ::_exit(2);
+    }
+    if (report >= 0 && ::write(report, &n, sizeof n) != static_cast<ssize_t>(sizeof n)) ::_exit(3);
+  }
+  ::_exit(0);
+}
+
+class RegistryProcesses : public testing::Test {
+ protected:
+  TempFolder folder;
+  WorkingDirectory cwd{folder.path()};
+  std::string file = folder / "registry.sqlite3";
+};
+
+TEST_F(RegistryProcesses, AKilledWriterLeavesEveryCompletedSave) {
+  int pipeFds[2];
+  ASSERT_EQ(::pipe(pipeFds), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::close(pipeFds[0]);
+    SaveForever(file, pipeFds[1]);
+  }
+  ::close(pipeFds[1]);
+  long reported = 0;
+  long n = 0;
+  while (reported < 150 && ::read(pipeFds[0], &n, sizeof n) == static_cast<ssize_t>(sizeof n)) reported = n;
+  ::kill(child, SIGKILL);
+  while (::read(pipeFds[0], &n, sizeof n) == static_cast<ssize_t>(sizeof n)) reported = n;
+  ::close(pipeFds[0]);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFSIGNALED(status)) << "the writer stopped by itself: " << status;
+  ASSERT_GE(reported, 150);
+
+  EXPECT_EQ(Sql(file, "PRAGMA integrity_check"), "ok");
+  EXPECT_EQ(Sql(file, "SELECT count(*) FROM \"values\""), "61");
+  EXPECT_EQ(Sql(file, "SELECT count(*) FROM \"values\" WHERE CAST(CAST(data AS TEXT) AS INTEGER) NOT BETWEEN " +
+                          std::to_string(reported) + " AND " + std::to_string(reported + 1) +
+                          " AND name NOT LIKE 'temp%' AND name NOT LIKE 'attivazione%'"),
+            "0");
+  SqliteRegistry registry(file);
+  DiskTextFiles files;
+  TSchedule loaded;
+  ModelFields fields(loaded);
+  EXPECT_EQ(FailureOf([&] { LoadSchedule(fields, registry, files, TimeFormat{}); }), "(no failure)");
+  const long first = std::stol(loaded.Recording(1).name);
+  EXPECT_TRUE(first == reported || first == reported + 1) << first << " after " << reported;
+}
+
+TEST_F(RegistryProcesses, TwoCopiesSavingAtOnceLeaveAWholeFile) {
+  pid_t children[2];
+  for (pid_t& child : children) {
+    child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) SaveForever(file, -1, 100);
+  }
+  for (pid_t child : children) {
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  }
+  EXPECT_EQ(Sql(file, "PRAGMA integrity_check"), "ok");
+  EXPECT_EQ(Sql(file, "SELECT count(*) FROM \"values\""), "61");
+  EXPECT_EQ(Sql(file, "SELECT count(*) FROM \"values\" WHERE name LIKE 'nomempg%' AND CAST(data AS TEXT) = '100'"),
+            "10");
+}
+
+}  // namespace
+}  // namespace planora
