@@ -2,15 +2,18 @@
 // real notes file in a temporary folder on this disk.
 //
 // Each repetition is one save (or one load), so the median and the maximum
-// are those of single operations, checkpoints of the log included.
+// are those of single operations, checkpoints of the log included. The folder
+// lies under $TMPDIR (else /tmp): point it at the disk to be measured.
 
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "model_fields.h"
 #include "sqlite_registry.h"

@@ -249,7 +249,11 @@ TEST_F(StoreTest, ChannelListAndItsEditor) {
   EXPECT_EQ(Message([&] { ReadChannelList(files); }), "Cannot open file canali.txt");
 
   std::vector<std::pair<std::string, std::string>> launches;
-  EditChannelList([&](const std::string& file, const std::string& parameters) { launches.emplace_back(file, parameters); });
+  // The launcher's result (false: could not start) is not looked at.
+  EditChannelList([&](const std::string& file, const std::string& parameters) {
+    launches.emplace_back(file, parameters);
+    return false;
+  });
   EXPECT_EQ(launches, (std::vector<std::pair<std::string, std::string>>{{"canali.txt", ""}}));
 }
 
