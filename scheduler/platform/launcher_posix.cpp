@@ -79,9 +79,11 @@ std::optional<std::string> FindOnPath(const std::string& name, Test test) {
   std::size_t start = 0;
   while (true) {
     const std::size_t end = path.find(':', start);
-    std::string folder(path.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
+    std::string_view folder = path.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
     if (folder.empty()) folder = ".";  // an empty entry is the working directory
-    std::string candidate = folder + "/" + name;
+    std::string candidate(folder);
+    candidate += '/';
+    candidate += name;
     if (test(candidate)) return candidate;
     if (end == std::string_view::npos) return std::nullopt;
     start = end + 1;
