@@ -1,0 +1,69 @@
+// planora: the daily recording scheduler. One window, Form1, holds the
+// schedule; its one-second timer fires the stored slots.
+
+#include <QApplication>
+#include <cstdio>
+#include <cstdlib>
+#include <csignal>
+#include <memory>
+#include <string>
+
+#include "form_layout_table.h"
+#include "launcher.h"
+#include "locale_format.h"
+#include "qt_program_end.h"
+#include "scheduler_window.h"
+#include "signal_bridge_posix.h"
+#include "sqlite_registry.h"
+#include "system_clock.h"
+#include "text_files.h"
+#include "tform1.h"
+
+namespace {
+
+bool IsSet(const char* name) {
+  const char* value = std::getenv(name);
+  return value != nullptr && *value != '\0';
+}
+
+// Without a display the scheduler still has to fire its schedule: it runs on
+// Qt's offscreen platform then, window and all.
+void UseOffscreenWithoutDisplay() {
+  if (IsSet("DISPLAY") || IsSet("WAYLAND_DISPLAY") || std::getenv("QT_QPA_PLATFORM") != nullptr) return;
+  std::fputs("planora: no display (DISPLAY and WAYLAND_DISPLAY are unset); running without a window on screen\n",
+             stderr);
+  setenv("QT_QPA_PLATFORM", "offscreen", 1);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  using namespace planora;
+  UseOffscreenWithoutDisplay();
+
+  // The program reads no arguments: Qt is given the program name alone.
+  int qtArgc = argc > 0 ? 1 : 0;
+  QApplication app(qtArgc, argv);
+  QApplication::setApplicationDisplayName(QString::fromUtf8(ui::kApplicationTitle.data(),
+                                                            static_cast<qsizetype>(ui::kApplicationTitle.size())));
+  // The window only ever hides for good when the program ends.
+  app.setQuitOnLastWindowClosed(false);
+  ui::SignalBridge signalBridge({SIGTERM, SIGINT, SIGHUP});
+
+  SystemClock clock;
+  DiskTextFiles files;
+  WindowServices services{
+      clock,
+      files,
+      [] { return std::make_unique<SqliteRegistry>(DefaultRegistryPath()); },
+      [](const std::string& file, const std::string& parameters) { (void)Launch(file, parameters); },
+      ReadLocaleTimeFormat(),
+  };
+  ui::TForm1 form(services);
+  ui::QtProgramEnd programEnd(app, form, signalBridge, [] { QCoreApplication::exit(0); });
+
+  form.show();
+  // A session that ended while start-up's error box was open ends here.
+  if (form.sessionEnded()) return 0;
+  return app.exec();
+}

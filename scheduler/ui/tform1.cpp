@@ -1,0 +1,371 @@
+#include "tform1.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFontMetrics>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QTimeEdit>
+#include <QTimer>
+#include <string_view>
+#include <utility>
+
+#include "qt_day_rectangle.h"
+#include "qt_tab_chain.h"
+#include "qt_tick_timer.h"
+#include "qt_time_picker.h"
+
+namespace planora::ui {
+
+namespace {
+
+QString Q(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+
+void Place(QWidget* widget, Box box) { widget->setGeometry(box.left, box.top, box.width, box.height); }
+
+Box AtTop(Box box, int top) {
+  box.top = top;
+  return box;
+}
+
+QFont WithPixelSize(QFont font, int pixels) {
+  font.setPixelSize(pixels);
+  return font;
+}
+
+// Puts `text` into an editable combo box: the list entry that matches it
+// exactly becomes the current one; a text that is no entry stands alone.
+void SetComboText(QComboBox* box, const QString& text) {
+  if (box->currentText() == text) return;
+  const int index = box->findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive);
+  if (index >= 0) {
+    box->setCurrentIndex(index);
+  } else {
+    box->setCurrentIndex(-1);
+    box->setEditText(text);
+  }
+}
+
+// The design-time list of a channel or run-file box.
+std::vector<std::string_view> DesignList(int slot) {
+  if (IsActionSlot(slot)) return {kRunFileChoices.begin(), kRunFileChoices.end()};
+  if (slot == 1) return {kBuiltInChannels.begin(), kBuiltInChannels.end()};
+  if (slot == 11) return {""};
+  return {};
+}
+
+}  // namespace
+
+TForm1::TForm1(WindowServices services, QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint), logic_(*this, services) {
+  setObjectName(QStringLiteral("Form1"));
+  setWindowTitle(Q(kWindowCaption));
+  setFont(WithPixelSize(font(), kWindowFontPixels));
+  // Placed where designed; move() places the frame, resize() sizes the inside.
+  move(kWindowFrame.left, kWindowFrame.top);
+  resize(kWindowFrame.width - kFrameExtraWidth, kWindowFrame.height - kFrameExtraHeight);
+
+  // Creation order is stacking order: the rectangle and the labels lie behind
+  // everything, the group box behind the rows, later bars in front of earlier.
+  BuildTimelineBackground();
+  QtTabChain tabs;
+  groupBox_ = new QGroupBox(Q(kGroupBox.caption), this);
+  groupBox_->setObjectName(Q(kGroupBox.name));
+  Place(groupBox_, kGroupBox.box);
+  tabs.Add(groupBox_, kGroupBox.tab);
+
+  clockDisplay_ = MakeTimePicker(this, Q(kClockDisplay.name), logic_.format());
+  Place(clockDisplay_, kClockDisplay.box);
+  clockDisplay_->setEnabled(false);
+  tabs.Add(clockDisplay_, kClockDisplay.tab);
+
+  for (const RecordingRowDesign& row : kRecordingRows) BuildRecordingRow(row, tabs);
+  for (const ActionRowDesign& row : kActionRows) BuildActionRow(row, tabs);
+  BuildButtonsAndNotes(tabs);
+  BuildBars(tabs);
+  tabs.Apply(this);
+
+  // Timer1 runs from here on; before start-up every slot is disarmed.
+  ticker_ = new QtTickTimer(services.clock, [this] { logic_.TimerTick(); }, this);
+}
+
+TForm1::~TForm1() = default;
+
+QWidget* TForm1::ParentOf(Parent parent) { return parent == Parent::GroupBox ? static_cast<QWidget*>(groupBox_) : this; }
+
+QLabel* TForm1::MakeLabel(const LabelDesign& design) {
+  auto* label = new QLabel(Q(design.caption), this);
+  label->setObjectName(Q(design.name));
+  Place(label, design.box);
+  if (design.smallFont) label->setFont(WithPixelSize(font(), kSmallFontPixels));
+  return label;
+}
+
+void TForm1::BuildTimelineBackground() {
+  dayRectangle_ = new QtDayRectangle(this);
+  dayRectangle_->setObjectName(Q(kDayRectangleName));
+  Place(dayRectangle_, kDayRectangle);
+  connect(dayRectangle_, &QtDayRectangle::released, this, [this] { logic_.RefreshClicked(); });
+
+  for (const LabelDesign& mark : kHourMarks) MakeLabel(mark);
+
+  nowMarker_ = MakeLabel(kNowMarker);
+  QPalette red = nowMarker_->palette();
+  red.setColor(QPalette::WindowText, Qt::red);
+  nowMarker_->setPalette(red);
+
+  for (int slot : kActionSlots) {
+    const LabelDesign& design = kActionMarkers[static_cast<std::size_t>(slot - kActionSlots.front())];
+    markers_[slot] = MakeLabel(design);
+    markerLefts_[slot] = design.box.left;
+  }
+}
+
+void TForm1::MakeCheckBox(int slot, const CheckBoxDesign& design, QtTabChain& tabs) {
+  auto* box = new QCheckBox(Q(design.caption), ParentOf(design.parent));
+  box->setObjectName(Q(Slot(slot).checkBox));
+  Place(box, design.box);
+  connect(box, &QCheckBox::toggled, this, [this, slot](bool checked) { logic_.CheckBoxToggled(slot, checked); });
+  tabs.Add(box, design.tab);
+  checkBoxes_[slot] = box;
+}
+
+// A channel box (Field::Channel) or a run-file box (Field::File): a list to
+// pick from, unsorted, whose text can be typed as well.
+void TForm1::MakeTextBox(int slot, Field field, Box box, int tab, QtTabChain& tabs) {
+  auto* combo = new QComboBox(this);
+  combo->setObjectName(Q(Slot(slot).channelOrFile));
+  combo->setEditable(true);
+  combo->setInsertPolicy(QComboBox::NoInsert);
+  // The text stays exactly as typed: no completion from the list.
+  combo->setCompleter(nullptr);
+  for (std::string_view entry : DesignList(slot)) combo->addItem(Q(entry));
+  SetComboText(combo, Q(Slot(slot).initialText));
+  Place(combo, box);
+  connect(combo, &QComboBox::currentTextChanged, this,
+          [this, slot, field](const QString& text) { logic_.TextEdited(slot, field, text.toStdString()); });
+  tabs.Add(combo, tab);
+  textBoxes_[slot] = combo;
+}
+
+QTimeEdit* TForm1::MakePicker(int slot, Field field, Box box, int tab, QtTabChain& tabs) {
+  const SlotInfo& info = Slot(slot);
+  QTimeEdit* picker = MakeTimePicker(this, Q(field == Field::Stop ? info.stop : info.start), logic_.format());
+  Place(picker, box);
+  connect(picker, &QTimeEdit::timeChanged, this,
+          [this, slot, field](QTime time) { logic_.TimeEdited(slot, field, FromQTime(time)); });
+  tabs.Add(picker, tab);
+  return picker;
+}
+
+void TForm1::BuildRecordingRow(const RecordingRowDesign& row, QtTabChain& tabs) {
+  const int slot = row.slot;
+  MakeCheckBox(slot, row.checkBox, tabs);
+
+  auto* name = new QLineEdit(Q(kInitialName), this);
+  name->setObjectName(Q(Slot(slot).name));
+  Place(name, AtTop(kNameBox, row.nameTop));
+  connect(name, &QLineEdit::textChanged, this,
+          [this, slot](const QString& text) { logic_.TextEdited(slot, Field::Name, text.toStdString()); });
+  tabs.Add(name, row.nameTab);
+  nameBoxes_[slot] = name;
+
+  startPickers_[slot] = MakePicker(slot, Field::Start, AtTop(kStartPicker, row.startTop), row.startTab, tabs);
+  stopPickers_[slot] = MakePicker(slot, Field::Stop, AtTop(kStopPicker, row.stopTop), row.stopTab, tabs);
+  MakeTextBox(slot, Field::Channel, AtTop(kChannelBox, row.channelTop), row.channelTab, tabs);
+}
+
+void TForm1::BuildActionRow(const ActionRowDesign& row, QtTabChain& tabs) {
+  const int slot = row.slot;
+  MakeCheckBox(slot, row.checkBox, tabs);
+  if (row.fileBox.width > 0) MakeTextBox(slot, Field::File, row.fileBox, row.fileTab, tabs);
+  const Box time{row.timeLeft, row.timeTop, kActionPickerWidth, kActionPickerHeight};
+  startPickers_[slot] = MakePicker(slot, Field::Start, time, row.timeTab, tabs);
+}
+
+void TForm1::BuildButtonsAndNotes(QtTabChain& tabs) {
+  for (const ButtonDesign& design : kButtons) {
+    const ControlDesign& control = design.control;
+    auto* button = new QPushButton(Q(control.caption), ParentOf(control.parent));
+    button->setObjectName(Q(control.name));
+    button->setAutoDefault(false);
+    Place(button, control.box);
+    connect(button, &QPushButton::clicked, this, [this, click = design.click] { (logic_.*click)(); });
+    tabs.Add(button, control.tab);
+  }
+
+  memo_ = new QPlainTextEdit(Q(kMemo.caption), ParentOf(kMemo.parent));
+  memo_->setObjectName(Q(kMemo.name));
+  memo_->setFont(WithPixelSize(font(), kSmallFontPixels));
+  memo_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+  memo_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  memo_->setTabChangesFocus(true);
+  Place(memo_, kMemo.box);
+  tabs.Add(memo_, kMemo.tab);
+}
+
+// The bars are buttons with no action of their own.
+void TForm1::BuildBars(QtTabChain& tabs) {
+  for (const BarDesign& design : kBars) {
+    auto* bar = new QPushButton(Q(kBarCaption), this);
+    bar->setObjectName(Q(Slot(design.slot).timeline));
+    bar->setAutoDefault(false);
+    bar->setFont(WithPixelSize(font(), kSmallFontPixels));
+    bar->setGeometry(design.left, design.top, kBarWidth, kBarHeight);
+    tabs.Add(bar, design.tab);
+    bars_[design.slot] = bar;
+    barLefts_[design.slot] = design.left;
+  }
+}
+
+// --- Form events -----------------------------------------------------------
+
+void TForm1::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (!isMinimized()) StartOnce();
+}
+
+void TForm1::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  if (event->type() == QEvent::WindowStateChange && isVisible() && !isMinimized()) StartOnce();
+}
+
+void TForm1::StartOnce() {
+  if (shownOnce_) return;
+  shownOnce_ = true;
+  logic_.FormShow();
+  // Start-up's errors show now, before the window appears on the screen.
+  ShowPendingErrors();
+}
+
+void TForm1::closeEvent(QCloseEvent* event) {
+  if (sessionEnded_ || logic_.CloseRequested()) {
+    event->accept();
+    emit closeAccepted();
+  } else {
+    event->ignore();
+  }
+}
+
+void TForm1::EndSession() {
+  if (sessionEnded_) return;
+  sessionEnded_ = true;
+  logic_.SessionEnding();
+}
+
+// --- WindowView ------------------------------------------------------------
+
+void TForm1::SetClockDisplay(TimeOfDay now) {
+  const QSignalBlocker block(clockDisplay_);
+  clockDisplay_->setTime(ToQTime(now.WholeSecond()));
+}
+
+void TForm1::SetCheckBox(int slot, bool checked) {
+  QCheckBox* box = checkBoxes_.at(static_cast<std::size_t>(slot));
+  const QSignalBlocker block(box);
+  box->setChecked(checked);
+}
+
+void TForm1::SetText(int slot, Field field, const std::string& text) {
+  const QString value = QString::fromStdString(text);
+  if (field == Field::Name) {
+    QLineEdit* box = nameBoxes_.at(static_cast<std::size_t>(slot));
+    // Setting the same text again would move the cursor of a box being typed in.
+    if (box->text() == value) return;
+    const QSignalBlocker block(box);
+    box->setText(value);
+    return;
+  }
+  QComboBox* box = textBoxes_.at(static_cast<std::size_t>(slot));
+  const QSignalBlocker block(box);
+  SetComboText(box, value);
+}
+
+void TForm1::SetTime(int slot, Field field, TimeOfDay time) {
+  QTimeEdit* picker = (field == Field::Stop ? stopPickers_ : startPickers_).at(static_cast<std::size_t>(slot));
+  const QTime value = ToQTime(time);
+  if (picker->time() == value) return;
+  const QSignalBlocker block(picker);
+  picker->setTime(value);
+}
+
+void TForm1::SetChannelList(int slot, const std::vector<std::string>& entries) {
+  QComboBox* box = textBoxes_.at(static_cast<std::size_t>(slot));
+  const QSignalBlocker block(box);
+  const QString text = box->currentText();
+  box->clear();
+  for (const std::string& entry : entries) box->addItem(QString::fromStdString(entry));
+  box->setCurrentIndex(-1);
+  SetComboText(box, text);
+}
+
+std::string TForm1::Notes() {
+  QString text = memo_->toPlainText();
+  text.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
+  return text.toStdString();
+}
+
+void TForm1::SetNotes(const std::string& notes) {
+  QString text = QString::fromStdString(notes);
+  text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+  text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+  const QSignalBlocker block(memo_);
+  memo_->setPlainText(text);
+}
+
+void TForm1::PlaceMarker(QLabel* label, int left, int top, const std::string& caption) {
+  const QString text = QString::fromStdString(caption);
+  label->setText(text);
+  // The marker is as wide as its text.
+  label->setGeometry(left, top, QFontMetrics(label->font()).horizontalAdvance(text), kLabelHeight);
+}
+
+void TForm1::ApplyTimeline(const TTimelineLayout& layout) {
+  for (const TimelineBar& bar : layout.bars) {
+    QPushButton* button = bars_.at(static_cast<std::size_t>(bar.slot));
+    button->setText(QString::fromStdString(bar.caption));
+    button->setGeometry(barLefts_.at(static_cast<std::size_t>(bar.slot)), bar.top, kBarWidth, bar.height);
+  }
+  for (const TimelineMarker& marker : layout.markers) {
+    const auto slot = static_cast<std::size_t>(marker.slot);
+    PlaceMarker(markers_.at(slot), markerLefts_.at(slot), marker.top, marker.caption);
+  }
+  PlaceMarker(nowMarker_, kNowMarker.box.left, layout.now.top, layout.now.caption);
+}
+
+void TForm1::Minimize() { showMinimized(); }
+
+void TForm1::RequestClose() { close(); }
+
+void TForm1::ShowError(const std::string& text) {
+  pendingErrors_.push_back(QString::fromStdString(text));
+  if (errorBoxQueued_ || errorBoxOpen_) return;
+  // The box opens once the handler that raised the error has ended.
+  errorBoxQueued_ = true;
+  QTimer::singleShot(0, this, &TForm1::ShowPendingErrors);
+}
+
+// The timer and every other event run on while a box waits for the user; an
+// error raised meanwhile gets its box after this one.
+void TForm1::ShowPendingErrors() {
+  errorBoxQueued_ = false;
+  if (errorBoxOpen_) return;
+  errorBoxOpen_ = true;
+  while (!pendingErrors_.empty()) {
+    const QString text = pendingErrors_.front();
+    pendingErrors_.pop_front();
+    // No owner: the box shows even while the window is minimised.
+    QMessageBox box(QMessageBox::Critical, Q(kApplicationTitle), text, QMessageBox::Ok);
+    box.setObjectName(QStringLiteral("ErrorBox"));
+    box.exec();
+  }
+  errorBoxOpen_ = false;
+}
+
+}  // namespace planora::ui

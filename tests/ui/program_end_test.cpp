@@ -1,0 +1,91 @@
+// The program's end: a terminating signal or the session manager's quit
+// saves silently and ends the program; "Esci" ends it through the close rule;
+// a close request before start-up only minimises.
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QEvent>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QTest>
+#include <csignal>
+#include <functional>
+#include <memory>
+
+#include "form_fixture.h"
+#include "qt_program_end.h"
+#include "signal_bridge_posix.h"
+
+namespace planora::testing {
+namespace {
+
+class ProgramEndTest : public FormTest {
+ protected:
+  ProgramEndTest() : bridge_({SIGTERM, SIGINT, SIGHUP}) {}
+
+  void Wire() {
+    end_ = std::make_unique<ui::QtProgramEnd>(*qobject_cast<QGuiApplication*>(qApp), *form_, bridge_,
+                                              [this] { ++ends_; });
+  }
+  void StartWithAnEdit() {
+    StoreSchedule();
+    WriteFile("canali.txt", "RAI1\r\n");
+    Show();
+    Wire();
+    QTest::keyClicks(Find<QLineEdit>("nomempg3"), "!");
+  }
+
+  ui::SignalBridge bridge_;
+  std::unique_ptr<ui::QtProgramEnd> end_;
+  int ends_ = 0;
+};
+
+TEST_F(ProgramEndTest, ATerminatingSignalSavesAndEndsTheProgram) {
+  for (int signalNumber : {SIGTERM, SIGINT, SIGHUP}) {
+    SCOPED_TRACE(signalNumber);
+    StartWithAnEdit();
+    const int endsBefore = ends_;
+    QSignalSpy received(&bridge_, &ui::SignalBridge::received);
+    ASSERT_EQ(std::raise(signalNumber), 0);
+    ASSERT_TRUE(received.count() > 0 || received.wait(10'000));
+    EXPECT_EQ(received.at(0).at(0).toInt(), signalNumber);
+    EXPECT_EQ(ends_, endsBefore + 1);
+    EXPECT_EQ(Stored("nomempg3"), "auto!");
+    // Saved without the close rule: nothing minimised, and the window may go.
+    EXPECT_FALSE(form_->isMinimized());
+    EXPECT_TRUE(form_->close());
+    end_.reset();
+    form_.reset();
+  }
+}
+
+TEST_F(ProgramEndTest, TheSessionManagersQuitSavesAndEndsTheProgram) {
+  StartWithAnEdit();
+  QEvent quit(QEvent::Quit);
+  QCoreApplication::sendEvent(qApp, &quit);
+  EXPECT_EQ(ends_, 1);
+  EXPECT_EQ(Stored("nomempg3"), "auto!");
+}
+
+TEST_F(ProgramEndTest, TheCloseRuleLettingTheWindowGoEndsTheProgram) {
+  StartWithAnEdit();
+  form_->logic().ExitClicked();
+  EXPECT_EQ(ends_, 1);
+}
+
+// Before start-up the window holds only its design values: a close request
+// neither saves them over the stored schedule nor closes.
+TEST_F(ProgramEndTest, ACloseRequestBeforeStartUpOnlyMinimises) {
+  MakeForm().showMinimized();
+  Wire();
+  EXPECT_FALSE(form_->close());
+  Pump();
+  EXPECT_TRUE(form_->isMinimized());
+  EXPECT_EQ(ends_, 0);
+  EXPECT_EQ(files_.writes("memo.txt"), 0);
+  EXPECT_FALSE(QDir(dir_.path()).exists(QStringLiteral("config")));
+}
+
+}  // namespace
+}  // namespace planora::testing

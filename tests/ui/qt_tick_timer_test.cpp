@@ -1,0 +1,45 @@
+// Timer1 ticks once for every second of the clock: a firing within a second
+// already served only re-arms, and each arming aims past the next second.
+
+#include <gtest/gtest.h>
+
+#include <QTimer>
+
+#include "fake_clock.h"
+#include "qt_tick_timer.h"
+
+namespace planora::testing {
+namespace {
+
+TEST(TickTimerTest, TicksOncePerSecondAndArmsPastTheNextSecond) {
+  FakeClock clock(TimeOfDay::FromHms(12, 0, 0, 250));
+  int ticks = 0;
+  ui::QtTickTimer ticker(clock, [&ticks] { ++ticks; });
+  QTimer& timer = ticker.timer();
+  EXPECT_EQ(timer.objectName(), QStringLiteral("Timer1"));
+  EXPECT_TRUE(timer.isActive());
+  EXPECT_TRUE(timer.isSingleShot());
+  EXPECT_EQ(timer.timerType(), Qt::PreciseTimer);
+  EXPECT_EQ(timer.interval(), 1000 - 250 + TickPacer::kOffsetMs);
+
+  struct Firing {
+    TimeOfDay at;
+    int ticks;
+  };
+  const Firing firings[] = {
+      {TimeOfDay::FromHms(12, 0, 0, 990), 1},  // the first firing ticks
+      {TimeOfDay::FromHms(12, 0, 0, 999), 1},  // early: the same second again
+      {TimeOfDay::FromHms(12, 0, 1, 4), 2},
+      {TimeOfDay::FromHms(12, 0, 3, 700), 3},  // late: one tick for the second it falls in
+  };
+  for (const Firing& firing : firings) {
+    clock.Set(firing.at);
+    ticker.Fire();
+    EXPECT_EQ(ticks, firing.ticks) << firing.at.ms;
+    EXPECT_TRUE(timer.isActive());
+    EXPECT_EQ(timer.interval(), TickPacer::DelayMs(firing.at)) << firing.at.ms;
+  }
+}
+
+}  // namespace
+}  // namespace planora::testing

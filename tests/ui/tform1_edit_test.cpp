@@ -1,0 +1,133 @@
+// The user's edits and the engine's effects on the real controls: the
+// armed-flag rule, the layouts that edits run, and a disarm at a stop time.
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimeEdit>
+
+#include "form_fixture.h"
+#include "timeline.h"
+
+namespace planora::testing {
+namespace {
+
+class EditTest : public FormTest {
+ protected:
+  EditTest() {
+    StoreSchedule({{"tempstart2", "10:03:00"},
+                   {"tempstop2", "10:02:00"},
+                   {"nomempg1", "film"},
+                   {"tempstart1", "21:30:00"},
+                   {"tempstop1", "23:00:00"},
+                   {"Csceltacanale1", "RAI1"},
+                   {"attivazione1", "-1"}});
+    WriteFile("canali.txt", "RAI1\r\n");
+    Show();
+    EXPECT_TRUE(errors_.Take().empty());
+  }
+};
+
+TEST_F(EditTest, TickingACheckBoxArmsTheSlotAndLaysOutOnce) {
+  auto* box = Find<QCheckBox>("CheckBox2");
+  int reads = clockReads();
+  QTest::mouseClick(box, Qt::LeftButton);
+  EXPECT_TRUE(box->isChecked());
+  EXPECT_TRUE(form_->logic().schedule().Armed(2));
+  EXPECT_EQ(clockReads(), reads + 1);
+  EXPECT_EQ(Find("f2")->geometry(), QRect(470, 193, 176, 459));
+
+  reads = clockReads();
+  QTest::mouseClick(box, Qt::LeftButton);
+  EXPECT_FALSE(form_->logic().schedule().Armed(2));
+  EXPECT_EQ(clockReads(), reads + 1);
+  EXPECT_EQ(Find("f2")->geometry(), QRect(470, kParkedTop, 176, 1));
+}
+
+TEST_F(EditTest, TheEngineDisarmsAtTheStopTimeClearingTheBoxAndParkingTheBar) {
+  ASSERT_EQ(Find("f1")->y(), TimelineRow(21, 30));
+  clock_.Set(TimeOfDay::FromHms(23, 0, 0, 400));
+  form_->logic().TimerTick();
+
+  EXPECT_FALSE(Find<QCheckBox>("CheckBox1")->isChecked());
+  EXPECT_FALSE(form_->logic().schedule().Armed(1));
+  EXPECT_EQ(Find("f1")->geometry(), QRect(467, kParkedTop, 176, 1));
+  EXPECT_EQ(Find<QTimeEdit>("DateTimePicker1")->time(), QTime(23, 0, 0));
+  ASSERT_EQ(launches_.size(), 1u);
+  EXPECT_EQ(launches_[0].first, "../Vidmora.exe");
+  EXPECT_EQ(launches_[0].second, "/StopRecord /Exit");
+  EXPECT_EQ(Stored("attivazione1"), "0");
+  EXPECT_TRUE(errors_.Take().empty());
+}
+
+// Each typed character of a name, a time step and a run-file pick lay the
+// timeline out; a channel or the notes do not.
+TEST_F(EditTest, EditsLayOutTheTimelineButChannelsAndNotesDoNot) {
+  int reads = clockReads();
+  QTest::keyClicks(Find<QLineEdit>("nomempg1"), "XY");
+  EXPECT_EQ(clockReads(), reads + 2);
+  EXPECT_EQ(form_->logic().schedule().Recording(1).name, "filmXY");
+  EXPECT_EQ(Find<QPushButton>("f1")->text(), QStringLiteral("filmXY[21:30:00 - 23:00:00]"));
+
+  reads = clockReads();
+  auto* stop = Find<QTimeEdit>("tempstop1");
+  stop->setFocus();
+  QTest::keyClick(stop, Qt::Key_Up);
+  EXPECT_EQ(clockReads(), reads + 1);
+  EXPECT_EQ(form_->logic().schedule().Recording(1).stop, TimeOfDay::FromHms(0, 0, 0));  // 23 wraps round to 0
+  EXPECT_EQ(Find("f1")->height(), TimelineRow(0, 0) + kDayRows - TimelineRow(21, 30));
+
+  reads = clockReads();
+  auto* run = Find<QComboBox>("Edit2");
+  run->setCurrentIndex(3);
+  EXPECT_EQ(clockReads(), reads + 1);
+  EXPECT_EQ(form_->logic().schedule().Action(9).file, "batch_1.bat");
+  EXPECT_EQ(Find<QLabel>("a9")->text(), QStringLiteral("batch_1.bat [00:00:00]"));
+
+  reads = clockReads();
+  QTest::keyClicks(Find<QComboBox>("Csceltacanale1")->lineEdit(), "HD");
+  QTest::keyClicks(Find<QPlainTextEdit>("Memo1"), "n");
+  EXPECT_EQ(clockReads(), reads);
+  EXPECT_EQ(form_->logic().schedule().Recording(1).channel, "RAI1HD");
+}
+
+TEST_F(EditTest, ReleasingAnyMouseButtonOverTheDayRectangleLaysOut) {
+  for (Qt::MouseButton button : {Qt::LeftButton, Qt::RightButton, Qt::MiddleButton}) {
+    const int reads = clockReads();
+    clock_.Set(TimeOfDay::FromHms(6, reads % 60, 0));
+    QTest::mouseClick(Find("Shape21"), button, Qt::ShiftModifier, QPoint(3, 400));
+    EXPECT_EQ(clockReads(), reads + 1) << button;
+    EXPECT_EQ(Find("lc")->y(), TimelineRow(6, reads % 60) - 6) << button;
+  }
+}
+
+TEST_F(EditTest, SalvaRicaricaAndEditListaCanali) {
+  QTest::keyClicks(Find<QLineEdit>("nomempg4"), "!");
+  QTest::mouseClick(Find<QPushButton>("Button1"), Qt::LeftButton);
+  EXPECT_EQ(Stored("nomempg4"), "auto!");
+
+  StoreSchedule({{"nomempg4", "reloaded"}, {"attivazione5", "-1"}});
+  QTest::mouseClick(Find<QPushButton>("Button2"), Qt::LeftButton);
+  EXPECT_EQ(Find<QLineEdit>("nomempg4")->text(), QStringLiteral("reloaded"));
+  EXPECT_TRUE(Find<QCheckBox>("CheckBox5")->isChecked());
+  EXPECT_FALSE(Find<QCheckBox>("CheckBox1")->isChecked());
+
+  QTest::mouseClick(Find<QPushButton>("Button6"), Qt::LeftButton);
+  ASSERT_EQ(launches_.size(), 1u);
+  EXPECT_EQ(launches_[0], std::make_pair(std::string("canali.txt"), std::string()));
+  EXPECT_TRUE(errors_.Take().empty());
+}
+
+// The notes box holds LF; the store sees CR LF.
+TEST_F(EditTest, NotesTravelWithCrLf) {
+  form_->SetNotes("one\r\ntwo\r\n");
+  EXPECT_EQ(Find<QPlainTextEdit>("Memo1")->toPlainText(), QStringLiteral("one\ntwo\n"));
+  EXPECT_EQ(form_->Notes(), "one\r\ntwo\r\n");
+}
+
+}  // namespace
+}  // namespace planora::testing

@@ -1,0 +1,118 @@
+// Start-up: the first show loads the stored schedule and lays out the
+// timeline; its failures are reported before the window appears.
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimeEdit>
+
+#include "form_fixture.h"
+#include "timeline.h"
+
+namespace planora::testing {
+namespace {
+
+using StartupTest = FormTest;
+
+QStringList Entries(QComboBox* box) {
+  QStringList list;
+  for (int i = 0; i < box->count(); ++i) list << box->itemText(i);
+  return list;
+}
+
+TEST_F(StartupTest, LoadsTheStoredScheduleAndLaysOutTheTimeline) {
+  StoreSchedule({{"nomempg3", "film"},
+                 {"tempstart3", "21:30:00"},
+                 {"tempstop3", "23:00:00"},
+                 {"Csceltacanale3", "RAI2"},
+                 {"attivazione3", "-1"},
+                 {"tempstart7", "01:00:00"},
+                 {"attivazione7", "-1"},
+                 {"Edit1", "batch_1.bat"}});
+  WriteFile("canali.txt", "RAI1\r\nRAI2\r\n");
+  WriteFile("memo.txt", "a\r\nb");
+  Show();
+
+  EXPECT_TRUE(errors_.Take().empty());
+  EXPECT_TRUE(form_->logic().started());
+  EXPECT_EQ(Find<QLineEdit>("nomempg3")->text(), QStringLiteral("film"));
+  EXPECT_EQ(Find<QTimeEdit>("tempstart3")->time(), QTime(21, 30, 0));
+  EXPECT_EQ(Find<QComboBox>("Csceltacanale3")->currentText(), QStringLiteral("RAI2"));
+  EXPECT_EQ(Find<QComboBox>("Edit1")->currentText(), QStringLiteral("batch_1.bat"));
+  EXPECT_TRUE(Find<QCheckBox>("CheckBox3")->isChecked());
+  EXPECT_TRUE(form_->logic().schedule().Armed(3));
+  EXPECT_FALSE(Find<QCheckBox>("CheckBox1")->isChecked());
+  EXPECT_EQ(form_->Notes(), "a\r\nb");
+  for (const char* box : {"Csceltacanale1", "Csceltacanale2", "Csceltacanale14"}) {
+    EXPECT_EQ(Entries(Find<QComboBox>(box)), (QStringList{"RAI1", "RAI2"})) << box;
+  }
+
+  // Armed items in place, the others parked; the current time at noon.
+  EXPECT_EQ(Find("f3")->geometry(), QRect(471, TimelineRow(21, 30), 176, 29));
+  EXPECT_EQ(Find<QPushButton>("f3")->text(), QStringLiteral("film [21:30:00 - 23:00:00]"));
+  EXPECT_EQ(Find("f1")->geometry(), QRect(467, kParkedTop, 176, 1));
+  EXPECT_EQ(Find<QPushButton>("f1")->text(), QStringLiteral("auto[00:00:00 - 00:00:00]"));
+  EXPECT_EQ(Find("a7")->y(), TimelineRow(1, 0));
+  EXPECT_EQ(Find<QLabel>("a7")->text(), QStringLiteral("spegni [01:00:00]"));
+  EXPECT_EQ(Find<QLabel>("a8")->text(), QStringLiteral("batch_1.bat [00:00:00]"));
+  EXPECT_EQ(Find("a8")->y(), kParkedTop);
+  EXPECT_EQ(Find("lc")->y(), TimelineRow(12, 0) - 6);
+  EXPECT_EQ(Find<QLabel>("lc")->text(), QStringLiteral("12:00:00---"));
+  EXPECT_EQ(Find("lc")->x(), 422);
+}
+
+TEST_F(StartupTest, WithoutAStoredScheduleTheErrorShowsBeforeTheWindowAndNothingIsLaidOut) {
+  WriteFile("canali.txt", "RAI1\r\n");
+  Show();
+
+  const auto boxes = errors_.Take();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text, QStringLiteral("'tempstart1' is not a valid time."));
+  EXPECT_EQ(boxes[0].caption, QStringLiteral("VIDMORA SCHEDULER"));
+  EXPECT_TRUE(boxes[0].critical);
+  EXPECT_EQ(boxes[0].buttons, 1);
+  EXPECT_FALSE(boxes[0].windowOnScreen);
+  EXPECT_TRUE(form_->isVisible());
+
+  // The load stopped at tempstart1, after the names and run-file texts.
+  EXPECT_EQ(Find<QLineEdit>("nomempg1")->text(), QStringLiteral("nomempg1"));
+  EXPECT_EQ(Find<QComboBox>("Edit3")->currentText(), QStringLiteral("Edit3"));
+  // Start-up's own layout did not run: the design places stay.
+  EXPECT_EQ(Find("f1")->geometry(), QRect(467, 464, 176, 20));
+  EXPECT_EQ(Find("f14")->geometry(), QRect(469, 463, 176, 20));
+  EXPECT_EQ(Find<QPushButton>("f2")->text(), QStringLiteral("f1"));
+  EXPECT_EQ(Find("lc")->geometry(), QRect(422, 141, 15, 13));
+  EXPECT_EQ(Find("a9")->y(), 480);
+}
+
+TEST_F(StartupTest, AMissingChannelListIsReportedAndStartUpGoesOn) {
+  StoreSchedule({{"attivazione1", "-1"}, {"tempstart1", "06:00:00"}, {"tempstop1", "12:00:00"}});
+  Show();
+
+  EXPECT_EQ(errors_.TakeTexts(), std::vector<QString>{QStringLiteral("Cannot open file canali.txt.")});
+  EXPECT_EQ(Entries(Find<QComboBox>("Csceltacanale1")).size(), 28);
+  EXPECT_EQ(Entries(Find<QComboBox>("Csceltacanale2")), Entries(Find<QComboBox>("Csceltacanale1")));
+  EXPECT_TRUE(Find<QCheckBox>("CheckBox1")->isChecked());
+  EXPECT_EQ(Find("f1")->geometry(), QRect(467, 115, 176, 115));
+}
+
+// A window first shown minimised starts only when the user restores it.
+TEST_F(StartupTest, AMinimisedStartWaitsForTheFirstRestore) {
+  StoreSchedule({{"attivazione2", "-1"}});
+  WriteFile("canali.txt", "RAI1\r\n");
+  MakeForm().showMinimized();
+  Pump();
+  EXPECT_FALSE(form_->logic().started());
+  EXPECT_FALSE(Find<QCheckBox>("CheckBox2")->isChecked());
+
+  form_->showNormal();
+  Pump();
+  EXPECT_TRUE(form_->logic().started());
+  EXPECT_TRUE(Find<QCheckBox>("CheckBox2")->isChecked());
+  EXPECT_TRUE(errors_.Take().empty());
+}
+
+}  // namespace
+}  // namespace planora::testing
