@@ -24,7 +24,7 @@ namespace planora {
 // firing that comes early, still in a second already served, only re-arms.
 class TickPacer {
  public:
-  static constexpr int kOffsetMs = 5;
+  static constexpr int kOffsetMs = 2;
   // Whether a firing at `now` should run the tick (and marks that second served).
   bool ShouldTick(const DateTime& now);
   // How long to arm the timer for, from `now`.

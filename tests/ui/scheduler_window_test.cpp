@@ -316,8 +316,8 @@ TEST(TickPacer, ServesEverySecondOnce) {
   EXPECT_TRUE(pacer.ShouldTick({day, At(10, 0, 1, 5)}));
   EXPECT_TRUE(pacer.ShouldTick({day, At(10, 0, 3, 5)}));     // a busy loop lost 10:00:02
   EXPECT_TRUE(pacer.ShouldTick({{2026, 12, 15}, At(10, 0, 3, 5)}));  // same time, next day
-  EXPECT_EQ(TickPacer::DelayMs(At(10, 0, 0, 999)), 6);
-  EXPECT_EQ(TickPacer::DelayMs(At(10, 0, 0, 5)), 1000);
+  EXPECT_EQ(TickPacer::DelayMs(At(10, 0, 0, 999)), 1 + TickPacer::kOffsetMs);
+  EXPECT_EQ(TickPacer::DelayMs(At(10, 0, 0, 5)), 995 + TickPacer::kOffsetMs);
 }
 
 }  // namespace

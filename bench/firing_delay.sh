@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# Firing delay over a stretch of seconds, on an idle machine and with both
+# cores kept busy by other processes.
+#
+# usage: bench/firing_delay.sh [BUILD_DIR] [SECONDS]
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${1:-build}
+seconds=${2:-70}
+harness="$root/$build/bench/firing_delay"
+viewer="$root/$build/tests/scheduler/fake_viewer"
+
+echo "== idle machine"
+"$harness" "$viewer" "$seconds"
+
+echo "== both cores busy"
+busy=()
+for _ in $(seq "$(nproc)"); do
+  timeout $((seconds + 10)) sh -c 'while :; do :; done' &
+  busy+=($!)
+done
+"$harness" "$viewer" "$seconds"
+kill "${busy[@]}" 2>/dev/null || true

@@ -1,0 +1,202 @@
+// The real planora process: a stored schedule due a few seconds ahead, a fake
+// viewer one folder up and a fake "spegni" in the working folder. The launches
+// must come in their seconds, in tick order, with the exact parameter texts.
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "locale_format.h"
+#include "model_fields.h"
+#include "sqlite_registry.h"
+#include "store.h"
+#include "system_clock.h"
+#include "text_files.h"
+#include "time_format.h"
+
+extern char** environ;
+
+namespace planora {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+struct Launch {
+  long long startedNs = 0;
+  long pid = 0;
+  std::string line;  // name and arguments
+};
+
+std::vector<Launch> ReadLaunches(const fs::path& log) {
+  std::vector<Launch> launches;
+  std::ifstream in(log);
+  std::string text;
+  while (std::getline(in, text)) {
+    std::istringstream fields(text);
+    Launch launch;
+    fields >> launch.startedNs >> launch.pid;
+    std::getline(fields >> std::ws, launch.line);
+    launches.push_back(launch);
+  }
+  // Processes started one after the other get rising pids: that is the launch order.
+  std::sort(launches.begin(), launches.end(), [](const Launch& a, const Launch& b) { return a.pid < b.pid; });
+  return launches;
+}
+
+// Local time of day of a moment since the epoch, to the second.
+TimeOfDay LocalSecond(long long ns) {
+  const time_t seconds = static_cast<time_t>(ns / 1'000'000'000LL);
+  tm local{};
+  localtime_r(&seconds, &local);
+  return TimeOfDay::FromHms(local.tm_hour, local.tm_min, local.tm_sec);
+}
+
+TimeOfDay Plus(TimeOfDay t, int seconds) { return TimeOfDay{(t.ms + seconds * 1000) % 86'400'000}; }
+
+class PlanoraProcess : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/planora-e2e-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    root_ = pattern;
+    work_ = root_ / "work";
+    fs::create_directories(work_);
+    log_ = root_ / "launches.log";
+    fs::copy_file(PLANORA_FAKE_VIEWER, root_ / "Vidmora.exe");
+    fs::copy_file(PLANORA_FAKE_VIEWER, work_ / "spegni");
+    std::ofstream(work_ / "canali.txt") << "RAI1\r\nLa 7\r\n";
+  }
+  void TearDown() override {
+    if (pid_ > 0) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+    fs::remove_all(root_);
+  }
+
+  std::string RegistryPath() const { return (root_ / "config" / "planora" / "registry.sqlite3").string(); }
+
+  void Start() {
+    std::vector<std::string> env;
+    for (char** e = environ; *e != nullptr; ++e) {
+      const std::string entry = *e;
+      for (const char* name : {"XDG_CONFIG_HOME=", "QT_QPA_PLATFORM=", "LC_ALL=", "PLANORA_FAKE_LOG="}) {
+        if (entry.starts_with(name)) goto skip;
+      }
+      env.push_back(entry);
+    skip:;
+    }
+    env.push_back("XDG_CONFIG_HOME=" + (root_ / "config").string());
+    env.push_back("QT_QPA_PLATFORM=offscreen");
+    env.push_back("LC_ALL=C");
+    env.push_back("PLANORA_FAKE_LOG=" + log_.string());
+    std::vector<char*> envp;
+    for (auto& entry : env) envp.push_back(entry.data());
+    envp.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addchdir_np(&actions, work_.c_str());
+    std::string program = PLANORA_BINARY;
+    char* argv[] = {program.data(), nullptr};
+    ASSERT_EQ(posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv, envp.data()), 0);
+    posix_spawn_file_actions_destroy(&actions);
+  }
+
+  // Waits for the program to end by itself; its exit status, or -1.
+  int WaitForExit(std::chrono::seconds patience) {
+    const auto deadline = std::chrono::steady_clock::now() + patience;
+    while (std::chrono::steady_clock::now() < deadline) {
+      int status = 0;
+      if (waitpid(pid_, &status, WNOHANG) == pid_) {
+        pid_ = 0;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+      }
+      std::this_thread::sleep_for(50ms);
+    }
+    return -1;
+  }
+
+  fs::path root_, work_, log_;
+  pid_t pid_ = 0;
+};
+
+TEST_F(PlanoraProcess, FiresTheStoredScheduleAndSavesOnSigterm) {
+  const TimeFormat format = ReadLocaleTimeFormat("C");
+  SystemClock clock;
+  const DateTime now = clock.NowDateTime();
+  // Far enough ahead for the program to start, and clear of midnight.
+  const TimeOfDay base = Plus(now.time.WholeSecond(), 6);
+  if (base.ms < 10'000 || base.ms > 86'390'000) GTEST_SKIP() << "too close to midnight";
+
+  TSchedule schedule;
+  schedule.Recording(3) = {true, "film", base, Plus(base, 2), "RAI1"};       // one-shot
+  schedule.Recording(11) = {true, "auto", base, Plus(base, 1), "La 7"};      // daily
+  schedule.Action(7) = {true, Plus(base, 1), ""};                             // shut-down
+  {
+    ModelFields fields(schedule);
+    fields.SetNotes("note");
+    SqliteRegistry registry(RegistryPath());
+    DiskTextFiles files;
+    const fs::path home = fs::current_path();
+    fs::current_path(work_);  // memo.txt lies in the working folder
+    SaveSchedule(fields, registry, files, format);
+    fs::current_path(home);
+  }
+
+  Start();
+  const auto deadline = std::chrono::steady_clock::now() + 20s;
+  while (ReadLaunches(log_).size() < 5 && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(100ms);
+  }
+  const std::vector<Launch> launches = ReadLaunches(log_);
+  const std::string stamp = [&] {
+    std::string text = DateTimeText(format, {now.date, base});
+    std::replace(text.begin(), text.end(), '/', '-');
+    return text;
+  }();
+  const struct {
+    int second;
+    std::string line;
+  } expected[] = {
+      {0, "Vidmora.exe [/Minimize] [/CH:RAI1] [/StartRecord:film__" + stamp + ".mpg]"},
+      {0, "Vidmora.exe [/Minimize] [/CH:La 7] [/StartRecord]"},
+      {1, "Vidmora.exe [/StopRecord] [/Exit]"},
+      {1, "spegni [20] [s]"},
+      {2, "Vidmora.exe [/StopRecord] [/Exit]"},
+  };
+  ASSERT_EQ(launches.size(), std::size(expected));
+  for (std::size_t i = 0; i < launches.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(launches[i].line, expected[i].line);
+    EXPECT_EQ(LocalSecond(launches[i].startedNs), Plus(base, expected[i].second));
+  }
+
+  SqliteRegistry registry(RegistryPath());
+  EXPECT_EQ(registry.ReadStoredText(kStoreKey, "attivazione3", ""), "0");
+  EXPECT_EQ(registry.ReadStoredText(kStoreKey, "attivazione11", ""), "-1");
+
+  // SIGTERM: the program saves before it ends (the notes file comes back).
+  fs::remove(work_ / "memo.txt");
+  ASSERT_EQ(kill(pid_, SIGTERM), 0);
+  EXPECT_EQ(WaitForExit(15s), 0);
+  EXPECT_TRUE(fs::exists(work_ / "memo.txt"));
+}
+
+}  // namespace
+}  // namespace planora
