@@ -1,0 +1,23 @@
+// Launching on Windows: the shell starts the program, or opens the document
+// in the program registered for its type, and returns at once.
+
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+#include <shellapi.h>
+
+#include <cstdint>
+
+#include "launcher.h"
+
+namespace planora {
+
+bool Launch(const std::string& file, const std::string& parameters) {
+  // No verb: the type's default action. No working directory: a relative
+  // name resolves against ours ("../Vidmora.exe" lies one folder up).
+  const HINSTANCE result =
+      ShellExecuteA(nullptr, nullptr, file.c_str(), parameters.c_str(), nullptr, SW_SHOW);
+  // Values above 32 mean success; the smaller ones are error codes.
+  return reinterpret_cast<std::intptr_t>(result) > 32;
+}
+
+}  // namespace planora

@@ -1,0 +1,65 @@
+#!/usr/bin/env bash
+# Cross-builds the Windows side (core, Windows adapters, their tests, beeper.exe)
+# with MinGW-w64 into build-windows and runs every test under Wine.
+#
+# Wine runs in a Wine prefix of its own, made afresh in a temporary folder and
+# removed at the end, with no display: nothing of the user's ~/.wine is read
+# or changed. PLANORA_WINEPREFIX=<folder> names a prefix to use and keep
+# instead, which saves its set-up (some 20 seconds) on later runs.
+set -euo pipefail
+
+cd "$(dirname "$0")/.."
+build=build-windows
+jobs=$(nproc)
+
+cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake --build "$build" -j "$jobs"
+
+# Wine without a display, without its diagnostics, and without asking to
+# install Mono or Gecko, which nothing here needs.
+unset DISPLAY WAYLAND_DISPLAY
+export WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml="
+# One known locale (English, code page 1252) for every test that does not
+# set its own; the locale tests set LC_ALL themselves.
+unset LANG LANGUAGE $(env | sed -n 's/^\(LC_[A-Z_]*\)=.*/\1/p')
+export LC_ALL=C.UTF-8
+
+if [ -n "${PLANORA_WINEPREFIX:-}" ]; then
+  mkdir -p "$PLANORA_WINEPREFIX"
+  WINEPREFIX=$(cd "$PLANORA_WINEPREFIX" && pwd)
+  keep_prefix=1
+else
+  WINEPREFIX=$(mktemp -d "${TMPDIR:-/tmp}/planora-wine.XXXXXX")
+  keep_prefix=0
+fi
+export WINEPREFIX
+
+finish() {
+  # Ends the Wine processes of this prefix only, then the prefix itself and
+  # the folder in /tmp where its server kept its socket, named after the
+  # prefix's device and inode.
+  wineserver -k >/dev/null 2>&1 || true
+  wineserver -w >/dev/null 2>&1 || true
+  [ "$keep_prefix" = 1 ] && return
+  local server
+  server=$(printf 'server-%x-%x' $(stat -c '%d %i' "$WINEPREFIX"))
+  rm -rf "$WINEPREFIX"
+  for dir in /tmp/.wine-"$(id -u)"/"$server" /tmp/wine-*/"$server"; do
+    [ -d "$dir" ] || continue
+    rm -rf "$dir"
+    rmdir "$(dirname "$dir")" 2>/dev/null || true
+  done
+}
+trap finish EXIT
+
+# One Wine server for the whole run, and the prefix's services started now,
+# with their output going to a log: a service started by the first test would
+# hold that test's output pipe open, and CTest would wait for it to close.
+wineserver -p
+if ! wineboot -i >"$build/wineboot.log" 2>&1; then
+  cat "$build/wineboot.log" >&2
+  exit 1
+fi
+
+ctest --test-dir "$build" --output-on-failure -j "$jobs"
