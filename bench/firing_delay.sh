@@ -6,9 +6,10 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-build}
+case $build in /*) ;; *) build="$root/$build" ;; esac
 seconds=${2:-70}
-harness="$root/$build/bench/firing_delay"
-viewer="$root/$build/tests/scheduler/fake_viewer"
+harness="$build/bench/firing_delay"
+viewer="$build/tests/scheduler/fake_viewer"
 
 echo "== idle machine"
 "$harness" "$viewer" "$seconds"

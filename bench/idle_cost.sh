@@ -8,8 +8,9 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-build}
+case $build in /*) ;; *) build="$root/$build" ;; esac
 seconds=${2:-60}
-program="$root/$build/scheduler/planora"
+program="$build/scheduler/planora"
 source "$root/scripts/lib/schedule.sh"
 
 tmp=$(mktemp -d)

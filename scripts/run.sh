@@ -5,7 +5,8 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-build}
+case $build in /*) ;; *) build="$root/$build" ;; esac
 mkdir -p "$root/run"
 cd "$root/run"
 [ -e canali.txt ] || "$root/scripts/sample-channels.sh" > canali.txt
-exec "$root/$build/scheduler/planora"
+exec "$build/scheduler/planora"

@@ -6,6 +6,7 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-build}
+case $build in /*) ;; *) build="$root/$build" ;; esac
 output=${2:-$root/docs/screenshot.png}
 source "$root/scripts/lib/schedule.sh"
 if ! command -v import >/dev/null; then
@@ -30,7 +31,7 @@ display=:$((100 + RANDOM % 100))
 Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
 for _ in $(seq 100); do xdpyinfo -display "$display" >/dev/null 2>&1 && break; sleep 0.05; done
 
-(cd "$tmp/work" && XDG_CONFIG_HOME="$tmp/config" LC_ALL=C DISPLAY="$display" exec "$root/$build/scheduler/planora") &
+(cd "$tmp/work" && XDG_CONFIG_HOME="$tmp/config" LC_ALL=C DISPLAY="$display" exec "$build/scheduler/planora") &
 pid=$!
 window=""
 for _ in $(seq 200); do
