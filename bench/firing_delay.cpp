@@ -60,6 +60,7 @@ int main(int argc, char** argv) {
   if (mkdtemp(pattern) == nullptr) return 1;
   const fs::path root = pattern;
   fs::create_directories(root / "work");
+  std::ofstream(root / "work" / "canali.txt") << "RAI1\r\n";
   fs::copy_file(argv[1], root / "Vidmora.exe");
   const fs::path log = root / "launches.log";
   setenv("PLANORA_FAKE_LOG", log.c_str(), 1);
