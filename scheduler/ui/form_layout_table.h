@@ -32,6 +32,8 @@ inline constexpr Box kWindowFrame{249, 137, 767, 542};
 inline constexpr int kFrameExtraWidth = 8;
 inline constexpr int kFrameExtraHeight = 27;
 inline constexpr int kWindowFontPixels = 11;
+inline constexpr std::array<std::string_view, 5> kWindowFontFamilies = {
+    "MS Sans Serif", "Microsoft Sans Serif", "Liberation Sans", "Arial", "DejaVu Sans Condensed"};
 // The listed controls with the smaller font: Memo1, lc, a10 and the bars.
 inline constexpr int kSmallFontPixels = 8;
 

@@ -11,8 +11,10 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <QStringList>
 #include <QTimeEdit>
 #include <QTimer>
+#include <limits>
 #include <string_view>
 #include <utility>
 
@@ -27,11 +29,22 @@ namespace {
 
 QString Q(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
+// Texts are of any length: no limit of the box cuts them.
+constexpr int kUnlimitedLength = std::numeric_limits<int>::max();
+
 void Place(QWidget* widget, Box box) { widget->setGeometry(box.left, box.top, box.width, box.height); }
 
 Box AtTop(Box box, int top) {
   box.top = top;
   return box;
+}
+
+// The design font first, then the narrowest near matches that a system may
+// have: the controls were sized for the design font.
+QStringList WindowFontFamilies() {
+  QStringList families;
+  for (std::string_view family : kWindowFontFamilies) families << Q(family);
+  return families;
 }
 
 QFont WithPixelSize(QFont font, int pixels) {
@@ -66,7 +79,9 @@ TForm1::TForm1(WindowServices services, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint), logic_(*this, services) {
   setObjectName(QStringLiteral("Form1"));
   setWindowTitle(Q(kWindowCaption));
-  setFont(WithPixelSize(font(), kWindowFontPixels));
+  QFont windowFont = font();
+  windowFont.setFamilies(WindowFontFamilies());
+  setFont(WithPixelSize(windowFont, kWindowFontPixels));
   // Placed where designed; move() places the frame, resize() sizes the inside.
   move(kWindowFrame.left, kWindowFrame.top);
   resize(kWindowFrame.width - kFrameExtraWidth, kWindowFrame.height - kFrameExtraHeight);
@@ -102,6 +117,8 @@ QWidget* TForm1::ParentOf(Parent parent) { return parent == Parent::GroupBox ? s
 QLabel* TForm1::MakeLabel(const LabelDesign& design) {
   auto* label = new QLabel(Q(design.caption), this);
   label->setObjectName(Q(design.name));
+  // The text hangs from the label's top edge, so the row it marks is its top.
+  label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   Place(label, design.box);
   if (design.smallFont) label->setFont(WithPixelSize(font(), kSmallFontPixels));
   return label;
@@ -145,6 +162,7 @@ void TForm1::MakeTextBox(int slot, Field field, Box box, int tab, QtTabChain& ta
   combo->setInsertPolicy(QComboBox::NoInsert);
   // The text stays exactly as typed: no completion from the list.
   combo->setCompleter(nullptr);
+  combo->lineEdit()->setMaxLength(kUnlimitedLength);
   for (std::string_view entry : DesignList(slot)) combo->addItem(Q(entry));
   SetComboText(combo, Q(Slot(slot).initialText));
   Place(combo, box);
@@ -170,6 +188,7 @@ void TForm1::BuildRecordingRow(const RecordingRowDesign& row, QtTabChain& tabs) 
 
   auto* name = new QLineEdit(Q(kInitialName), this);
   name->setObjectName(Q(Slot(slot).name));
+  name->setMaxLength(kUnlimitedLength);
   Place(name, AtTop(kNameBox, row.nameTop));
   connect(name, &QLineEdit::textChanged, this,
           [this, slot](const QString& text) { logic_.TextEdited(slot, Field::Name, text.toStdString()); });

@@ -9,6 +9,8 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimeEdit>
+#include <functional>
+#include <utility>
 
 #include "form_fixture.h"
 #include "timeline.h"
@@ -120,6 +122,54 @@ TEST_F(EditTest, SalvaRicaricaAndEditListaCanali) {
   ASSERT_EQ(launches_.size(), 1u);
   EXPECT_EQ(launches_[0], std::make_pair(std::string("canali.txt"), std::string()));
   EXPECT_TRUE(errors_.Take().empty());
+}
+
+// What the logic sets in the controls never comes back to it as an edit.
+TEST_F(EditTest, ChangesFromTheLogicAreNotReportedBack) {
+  const std::pair<const char*, std::function<void()>> changes[] = {
+      {"check box", [this] { form_->SetCheckBox(2, true); }},
+      {"name", [this] { form_->SetText(2, Field::Name, "other"); }},
+      {"channel", [this] { form_->SetText(2, Field::Channel, "RAI1"); }},
+      {"run file", [this] { form_->SetText(8, Field::File, "batch_2.bat"); }},
+      {"start", [this] { form_->SetTime(2, Field::Start, TimeOfDay::FromHms(1, 2, 3)); }},
+      {"stop", [this] { form_->SetTime(2, Field::Stop, TimeOfDay::FromHms(4, 5, 6)); }},
+      {"action time", [this] { form_->SetTime(9, Field::Start, TimeOfDay::FromHms(7, 8, 9)); }},
+      {"channel list", [this] { form_->SetChannelList(3, {"A", "B"}); }},
+      {"notes", [this] { form_->SetNotes("x\r\ny"); }},
+      {"clock display", [this] { form_->SetClockDisplay(TimeOfDay::FromHms(9, 9, 9)); }},
+  };
+  const TSchedule before = form_->logic().schedule();
+  for (const auto& [name, change] : changes) {
+    const int reads = clockReads();
+    change();
+    Pump();
+    EXPECT_EQ(clockReads(), reads) << name;
+  }
+  const TSchedule& after = form_->logic().schedule();
+  EXPECT_FALSE(after.Armed(2));
+  EXPECT_EQ(after.Recording(2).name, before.Recording(2).name);
+  EXPECT_EQ(after.Recording(2).channel, before.Recording(2).channel);
+  EXPECT_EQ(after.Recording(2).start, before.Recording(2).start);
+  EXPECT_EQ(after.Recording(2).stop, before.Recording(2).stop);
+  EXPECT_EQ(after.Action(8).file, before.Action(8).file);
+  EXPECT_EQ(after.Action(9).time, before.Action(9).time);
+  // The controls show what was set.
+  EXPECT_TRUE(Find<QCheckBox>("CheckBox2")->isChecked());
+  EXPECT_EQ(Find<QLineEdit>("nomempg2")->text(), QStringLiteral("other"));
+  EXPECT_EQ(Find<QComboBox>("Csceltacanale2")->currentText(), QStringLiteral("RAI1"));
+  EXPECT_EQ(Find<QComboBox>("Edit1")->currentText(), QStringLiteral("batch_2.bat"));
+  EXPECT_EQ(Find<QTimeEdit>("tempstop2")->time(), QTime(4, 5, 6));
+  EXPECT_EQ(Find<QTimeEdit>("tempstart9")->time(), QTime(7, 8, 9));
+  EXPECT_EQ(Find<QComboBox>("Csceltacanale3")->count(), 2);
+  EXPECT_EQ(Find<QTimeEdit>("DateTimePicker1")->time(), QTime(9, 9, 9));
+}
+
+TEST_F(EditTest, TextsOfAnyLengthStayWhole) {
+  const std::string longText(40'000, 'n');
+  form_->SetText(4, Field::Name, longText);
+  form_->SetText(4, Field::Channel, longText);
+  EXPECT_EQ(Find<QLineEdit>("nomempg4")->text().size(), 40'000);
+  EXPECT_EQ(Find<QComboBox>("Csceltacanale4")->currentText().size(), 40'000);
 }
 
 // The notes box holds LF; the store sees CR LF.
