@@ -44,8 +44,10 @@ int main(int argc, char** argv) {
   // The program reads no arguments: Qt is given the program name alone.
   int qtArgc = argc > 0 ? 1 : 0;
   QApplication app(qtArgc, argv);
-  QApplication::setApplicationDisplayName(QString::fromUtf8(ui::kApplicationTitle.data(),
-                                                            static_cast<qsizetype>(ui::kApplicationTitle.size())));
+  // The application's name, not its display name: X11 would append a display
+  // name to the window's own caption.
+  QApplication::setApplicationName(QString::fromUtf8(ui::kApplicationTitle.data(),
+                                                     static_cast<qsizetype>(ui::kApplicationTitle.size())));
   // The window only ever hides for good when the program ends.
   app.setQuitOnLastWindowClosed(false);
   ui::SignalBridge signalBridge({SIGTERM, SIGINT, SIGHUP});
