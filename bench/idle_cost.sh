@@ -12,6 +12,7 @@ case $build in /*) ;; *) build="$root/$build" ;; esac
 seconds=${2:-60}
 program="$build/scheduler/planora"
 source "$root/scripts/lib/schedule.sh"
+source "$root/scripts/lib/xvfb.sh"
 
 tmp=$(mktemp -d)
 trap 'kill $(jobs -p) 2>/dev/null || true; rm -rf "$tmp"' EXIT
@@ -24,9 +25,7 @@ for s in $(seq 1 14); do args+=("attivazione$s=-1" "tempstart$s=03:33:3${s: -1}"
 for s in 1 2 3 4 5 6 11 12 13 14; do args+=("tempstop$s=04:44:4${s: -1}"); done
 write_schedule "$tmp/config/planora/registry.sqlite3" "${args[@]}"
 
-display=:$((100 + RANDOM % 100))
-Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-for _ in $(seq 100); do xdpyinfo -display "$display" >/dev/null 2>&1 && break; sleep 0.05; done
+start_xvfb "$tmp"
 
 start_ns=$(date +%s%N)
 (cd "$tmp/work" && XDG_CONFIG_HOME="$tmp/config" LC_ALL=C DISPLAY="$display" exec "$program") &

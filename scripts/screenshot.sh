@@ -9,6 +9,7 @@ build=${1:-build}
 case $build in /*) ;; *) build="$root/$build" ;; esac
 output=${2:-$root/docs/screenshot.png}
 source "$root/scripts/lib/schedule.sh"
+source "$root/scripts/lib/xvfb.sh"
 if ! command -v import >/dev/null; then
   sudo=""; [ "$(id -u)" -eq 0 ] || sudo=sudo
   $sudo apt-get install -y -q --no-install-recommends imagemagick
@@ -27,11 +28,9 @@ write_schedule "$tmp/config/planora/registry.sqlite3" \
   attivazione7=-1 tempstart7=02:00:00 \
   attivazione8=-1 Edit1=batch_1.bat tempstart8=17:00:00
 
-display=:$((100 + RANDOM % 100))
-Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-for _ in $(seq 100); do xdpyinfo -display "$display" >/dev/null 2>&1 && break; sleep 0.05; done
+start_xvfb "$tmp"
 
-(cd "$tmp/work" && XDG_CONFIG_HOME="$tmp/config" LC_ALL=C DISPLAY="$display" exec "$build/scheduler/planora") &
+(cd "$tmp/work" && XDG_CONFIG_HOME="$tmp/config" LC_ALL=C DISPLAY="$display" exec "$build/scheduler/planora" 2>"$tmp/stderr") &
 pid=$!
 window=""
 for _ in $(seq 200); do
@@ -39,7 +38,7 @@ for _ in $(seq 200); do
   [ -n "$window" ] && break
   sleep 0.05
 done
-[ -n "$window" ] || { echo "the window did not appear" >&2; exit 1; }
+[ -n "$window" ] || { echo "the window did not appear" >&2; cat "$tmp/stderr" >&2; exit 1; }
 sleep 1.5  # let it draw
 import -display "$display" -window "$window" "$output"
 kill -TERM "$pid"

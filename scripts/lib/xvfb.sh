@@ -1,0 +1,21 @@
+# Sourced by scripts that need a display of their own.
+#
+# start_xvfb DIR: starts Xvfb on a display number that it picks itself (so it
+# never meets a stale lock or another server) and sets $display, once the
+# server answers.
+start_xvfb() {
+  local file="$1/xvfb-display"
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$file" >/dev/null 2>&1 &
+  local _
+  for _ in $(seq 200); do
+    [ -s "$file" ] && break
+    sleep 0.05
+  done
+  display=":$(head -n1 "$file")"
+  for _ in $(seq 100); do
+    xdpyinfo -display "$display" >/dev/null 2>&1 && return 0
+    sleep 0.05
+  done
+  echo "Xvfb did not start" >&2
+  return 1
+}
