@@ -5,7 +5,7 @@
 # Wine runs in a Wine prefix of its own, made afresh in a temporary folder and
 # removed at the end, with no display: nothing of the user's ~/.wine is read
 # or changed. PLANORA_WINEPREFIX=<folder> names a prefix to use and keep
-# instead, which saves its set-up (some 20 seconds) on later runs.
+# instead, which saves setting it up (a few seconds) on later runs.
 set -euo pipefail
 
 cd "$(dirname "$0")/.."
@@ -56,10 +56,17 @@ trap finish EXIT
 # One Wine server for the whole run, and the prefix's services started now,
 # with their output going to a log: a service started by the first test would
 # hold that test's output pipe open, and CTest would wait for it to close.
+# The first program run in a new prefix sets the prefix up by itself; running
+# "wineboot -i" on top of that would start a second service manager, and COM
+# (which ShellExecuteA uses) then waits 10 seconds for its RPC service.
 wineserver -p
-if ! wineboot -i >"$build/wineboot.log" 2>&1; then
-  cat "$build/wineboot.log" >&2
+if ! wine cmd.exe /c exit >"$build/wine-start.log" 2>&1; then
+  cat "$build/wine-start.log" >&2
   exit 1
 fi
+# A test that needs a window (ShellExecuteA does) starts the desktop's
+# process, which inherits that test's output pipe and stays while other tests
+# use the desktop: CTest then counts that test a few seconds longer. Nothing
+# waits on it beyond that, since the desktop ends with the last test.
 
 ctest --test-dir "$build" --output-on-failure -j "$jobs"
