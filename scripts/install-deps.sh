@@ -14,7 +14,7 @@ packages=(
 )
 # The Windows build: a cross compiler, and Wine to run its tests.
 if [ "${PLANORA_WINDOWS:-1}" = 1 ]; then
-  packages+=(g++-mingw-w64-x86-64 wine wine64)
+  packages+=(g++-mingw-w64-x86-64-posix wine wine64)
 fi
 
 missing=()
