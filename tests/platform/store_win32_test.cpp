@@ -24,6 +24,7 @@
 
 #include "model_fields.h"
 #include "registry_win32.h"
+#include "schedule_samples.h"
 #include "store.h"
 #include "text_files.h"
 
@@ -32,6 +33,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::string_literals;
+using namespace testing_samples;
 
 // The message of the runtime_error that `step` throws, or "(no failure)".
 template <typename Step>
@@ -350,50 +352,6 @@ TEST_F(DiskTextFilesTest, FileHeldByAnotherProgram) {
 
 // ---------------------------------------------------------------------------
 // Saving and loading the schedule through both.
-
-// Every field of a schedule, one per line, so that two schedules compare
-// with a readable difference.
-std::string Describe(const TSchedule& s, const TimeFormat& format = {}) {
-  std::ostringstream out;
-  for (int slot = 1; slot <= kSlotCount; ++slot) {
-    out << slot << (s.Armed(slot) ? " armed" : " off");
-    if (IsRecordingSlot(slot)) {
-      const TRecordingSlot& r = s.Recording(slot);
-      out << " [" << r.name << "] " << TimeText(format, r.start) << '-' << TimeText(format, r.stop) << " [" << r.channel
-          << "]\n";
-    } else {
-      out << ' ' << TimeText(format, s.Action(slot).time) << " [" << s.Action(slot).file << "]\n";
-    }
-  }
-  return out.str();
-}
-
-// A schedule unlike the initial one in every field.
-TSchedule Filled() {
-  TSchedule s;
-  const std::string names[] = {"", "a\\b\\", "\"quoted\" 'single'", "  blanks  ", "auto", "Auto",
-                               "\xe8 perch\xe9", "x", "C:\\rec\\film", "%SystemRoot%"};
-  int i = 0;
-  for (int slot : kRecordingSlots) {
-    TRecordingSlot& r = s.Recording(slot);
-    r.name = names[i];
-    r.start = TimeOfDay::FromHms((i * 5 + 1) % 24, i * 7 % 60, i * 13 % 60);
-    r.stop = TimeOfDay::FromHms(23, 59, 59 - i);
-    r.channel = i == 0 ? "Canale \\ non in lista " : "RAI" + std::to_string(i);
-    r.armed = i % 3 != 1;
-    ++i;
-  }
-  s.Action(7).time = TimeOfDay::FromHms(0, 0, 1);
-  s.Action(8).time = TimeOfDay::FromHms(12, 0, 0);
-  s.Action(9).time = TimeOfDay::FromHms(21, 30, 0);
-  s.Action(10).time = TimeOfDay::FromHms(23, 59, 59);
-  s.Action(8).file = "spegni 10 s";
-  s.Action(9).file = "";
-  s.Action(10).file = "..\\dir with blanks\\\"x\".bat";
-  s.SetArmed(7, true);
-  s.SetArmed(10, true);
-  return s;
-}
 
 class StoreInRegistry : public testing::Test {
  protected:
