@@ -35,12 +35,13 @@ shown_ns=$(date +%s%N)
 echo "start to window shown: $(( (shown_ns - start_ns) / 1000000 )) ms"
 
 sleep 2  # past start-up
-ticks=$(getconf CLK_TCK)
-cpu() { awk '{print $14 + $15}' "/proc/$pid/stat"; }
+# Nanoseconds on a CPU, summed over the program's threads (schedstat is
+# exact where the stat file's clock ticks are 10 ms samples).
+cpu() { cat /proc/"$pid"/task/*/schedstat | awk '{sum += $1} END {printf "%d", sum}'; }
 before=$(cpu)
 sleep "$seconds"
 after=$(cpu)
-used_ms=$(( (after - before) * 1000 / ticks ))
+used_ms=$(( (after - before) / 1000000 ))
 echo "CPU over ${seconds} s: ${used_ms} ms = $(awk -v u="$used_ms" -v s="$seconds" 'BEGIN{printf "%.3f", u / (s * 10)}')% of a core"
 grep -E 'VmRSS|VmHWM' "/proc/$pid/status"
 kill -TERM "$pid"
