@@ -91,6 +91,15 @@ std::optional<TimeOfDay> ParseTime(const TimeFormat& format, std::string_view te
 
 }  // namespace
 
+std::optional<DateOrder> DateOrderFromFields(std::string_view fields) {
+  std::string lower(fields);
+  for (char& c : lower) c = AsciiLower(c);
+  if (lower == "dmy") return DateOrder::DayMonthYear;
+  if (lower == "mdy") return DateOrder::MonthDayYear;
+  if (lower == "ymd") return DateOrder::YearMonthDay;
+  return std::nullopt;
+}
+
 std::string TimeText(const TimeFormat& format, TimeOfDay time) {
   int hour = time.Hour();
   std::string marker;

@@ -4,6 +4,7 @@
 // Every trigger compares time texts, and every stored time is a time text,
 // so this is the one place that turns times into text and back.
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -12,6 +13,10 @@
 namespace planora {
 
 enum class DateOrder { DayMonthYear, MonthDayYear, YearMonthDay };
+
+// The order of a short date from its fields as they stand in the locale's
+// pattern: "dmy", "mdy" or "ymd" (in any case); nothing for any other.
+std::optional<DateOrder> DateOrderFromFields(std::string_view fields);
 
 struct TimeFormat {
   // Long time format: hour, minutes, seconds.

@@ -204,15 +204,9 @@ std::optional<DateLayout> ReadDateLayout(const std::vector<Piece>& pieces) {
     }
   }
   if (!reader.AtEnd()) return std::nullopt;
-  if (fields == "dmy") {
-    layout.order = DateOrder::DayMonthYear;
-  } else if (fields == "mdy") {
-    layout.order = DateOrder::MonthDayYear;
-  } else if (fields == "ymd") {
-    layout.order = DateOrder::YearMonthDay;
-  } else {
-    return std::nullopt;
-  }
+  const std::optional<DateOrder> order = DateOrderFromFields(fields);
+  if (!order) return std::nullopt;
+  layout.order = *order;
   return layout;
 }
 

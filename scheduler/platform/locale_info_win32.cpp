@@ -100,15 +100,9 @@ std::optional<DateLayout> ReadDateLayout(std::string_view picture, std::string_v
         break;
     }
   }
-  if (order == "dMy") {
-    layout.order = DateOrder::DayMonthYear;
-  } else if (order == "Mdy") {
-    layout.order = DateOrder::MonthDayYear;
-  } else if (order == "yMd") {
-    layout.order = DateOrder::YearMonthDay;
-  } else {
-    return std::nullopt;
-  }
+  const std::optional<DateOrder> orderFound = DateOrderFromFields(order);
+  if (!orderFound) return std::nullopt;
+  layout.order = *orderFound;
   return layout;
 }
 
