@@ -39,7 +39,16 @@ TSchedule AllArmedAt(TimeOfDay start, TimeOfDay stop) {
 }
 
 void BM_TickNoneDue(benchmark::State& state) {
-  const TSchedule schedule = AllArmedAt(TimeOfDay::FromHms(21, 30, 0), TimeOfDay::FromHms(23, 0, 0));
+  TSchedule schedule = AllArmedAt(TimeOfDay::FromHms(21, 30, 0), TimeOfDay::FromHms(23, 0, 0));
+  for (int slot = 1; slot <= kSlotCount; ++slot) {  // every slot at a time of its own
+    const TimeOfDay start = TimeOfDay::FromHms(slot, 30, slot);
+    if (IsRecordingSlot(slot)) {
+      schedule.Recording(slot).start = start;
+      schedule.Recording(slot).stop = TimeOfDay::FromHms(slot, 45, slot);
+    } else {
+      schedule.Action(slot).time = start;
+    }
+  }
   StillClock clock(TimeOfDay::FromHms(12, 0, 0, 5));
   NullSink sink;
   const TimeFormat format;

@@ -6,20 +6,44 @@ namespace planora {
 
 namespace {
 
-// Triggering is by equal time texts, with the clock read for this one comparison.
-bool IsDue(TimeOfDay slotTime, Clock& clock, const TimeFormat& format) {
-  return TimeText(format, slotTime) == TimeText(format, clock.Now());
-}
+// Triggering is by equal time texts, with the clock read for this one
+// comparison. Texts are remembered by their whole second: the clock is still
+// read every time, but a tick builds each distinct text once.
+class DueCheck {
+ public:
+  DueCheck(Clock& clock, const TimeFormat& format) : clock_(clock), format_(format) {}
+  bool operator()(TimeOfDay slotTime) { return Text(slot_, slotTime) == Text(now_, clock_.Now()); }
+  Clock& clock() { return clock_; }
+  const TimeFormat& format() const { return format_; }
 
-void TickRecording(int slot, const TRecordingSlot& recording, Clock& clock, const TimeFormat& format,
-                   EffectSink& sink) {
+ private:
+  struct Remembered {
+    int second = -1;
+    std::string text;
+  };
+  const std::string& Text(Remembered& remembered, TimeOfDay time) {
+    const int second = time.ms / 1000;
+    if (remembered.second != second) {
+      remembered.second = second;
+      remembered.text = TimeText(format_, time);
+    }
+    return remembered.text;
+  }
+
+  Clock& clock_;
+  const TimeFormat& format_;
+  Remembered slot_;
+  Remembered now_;
+};
+
+void TickRecording(int slot, const TRecordingSlot& recording, DueCheck& isDue, EffectSink& sink) {
   const std::string viewer(kViewerFile);
-  if (IsDue(recording.start, clock, format)) {
-    const std::string parameters = StartParameters(recording, clock, format);
+  if (isDue(recording.start)) {
+    const std::string parameters = StartParameters(recording, isDue.clock(), isDue.format());
     sink.Save();
     sink.Launch(viewer, parameters);
   }
-  if (IsDue(recording.stop, clock, format)) {
+  if (isDue(recording.stop)) {
     sink.Launch(viewer, std::string(kStopParameters));
     if (Slot(slot).oneShot) {
       sink.Disarm(slot);
@@ -28,8 +52,8 @@ void TickRecording(int slot, const TRecordingSlot& recording, Clock& clock, cons
   }
 }
 
-void TickAction(int slot, const TActionSlot& action, Clock& clock, const TimeFormat& format, EffectSink& sink) {
-  if (!IsDue(action.time, clock, format)) return;
+void TickAction(int slot, const TActionSlot& action, DueCheck& isDue, EffectSink& sink) {
+  if (!isDue(action.time)) return;
   const SlotInfo& info = Slot(slot);
   if (info.kind == SlotKind::Shutdown) {
     sink.Launch(std::string(kShutdownFile), std::string(kShutdownParameters));
@@ -60,12 +84,13 @@ std::string StartParameters(const TRecordingSlot& slot, Clock& clock, const Time
 }
 
 void Tick(const TSchedule& schedule, Clock& clock, const TimeFormat& format, EffectSink& sink) {
+  DueCheck isDue(clock, format);
   for (int slot : kTickOrder) {
     if (!schedule.Armed(slot)) continue;
     if (IsRecordingSlot(slot)) {
-      TickRecording(slot, schedule.Recording(slot), clock, format, sink);
+      TickRecording(slot, schedule.Recording(slot), isDue, sink);
     } else {
-      TickAction(slot, schedule.Action(slot), clock, format, sink);
+      TickAction(slot, schedule.Action(slot), isDue, sink);
     }
   }
 }

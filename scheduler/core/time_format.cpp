@@ -1,6 +1,6 @@
 #include "time_format.h"
 
-#include <cstdio>
+#include <charconv>
 #include <optional>
 #include <stdexcept>
 
@@ -10,8 +10,9 @@ namespace {
 
 std::string Digits(int value, bool twoDigits) {
   char text[16];
-  std::snprintf(text, sizeof text, twoDigits ? "%02d" : "%d", value);
-  return text;
+  char* end = std::to_chars(text, text + sizeof text, value).ptr;
+  if (twoDigits && end - text == 1) return std::string{'0', text[0]};
+  return std::string(text, end);
 }
 
 char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
