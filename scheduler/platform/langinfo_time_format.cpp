@@ -165,25 +165,17 @@ std::optional<TimeLayout> ReadTimeLayout(const std::vector<Piece>& pieces) {
   return layout;
 }
 
-struct DateLayout {
-  DateOrder order = DateOrder::DayMonthYear;
-  std::string separator;
-  bool dayLeadingZero = true;
-  bool monthLeadingZero = true;
-  bool fourDigitYear = true;
-};
-
 // Three fields, day, month and year, in one of the three orders, one separator.
-std::optional<DateLayout> ReadDateLayout(const std::vector<Piece>& pieces) {
+// `format` with the short date that `pieces` give it.
+std::optional<TimeFormat> WithShortDate(const std::vector<Piece>& pieces, TimeFormat format) {
   Reader reader(pieces);
-  DateLayout layout;
   std::string fields;  // 'd', 'm', 'y' in the order met
   for (int field = 0; field < 3; ++field) {
     if (field > 0) {
       const std::optional<std::string> separator = reader.TakeText();
       if (!separator || separator->empty()) return std::nullopt;
-      if (field == 1) layout.separator = *separator;
-      if (*separator != layout.separator) return std::nullopt;
+      if (field == 1) format.dateSeparator = *separator;
+      if (*separator != format.dateSeparator) return std::nullopt;
     }
     const Piece* piece = reader.TakeConversion("demYy");
     if (piece == nullptr) return std::nullopt;
@@ -191,23 +183,23 @@ std::optional<DateLayout> ReadDateLayout(const std::vector<Piece>& pieces) {
       case 'd':
       case 'e':
         fields += 'd';
-        layout.dayLeadingZero = LeadingZero(*piece, piece->conversion == 'd');
+        format.dayLeadingZero = LeadingZero(*piece, piece->conversion == 'd');
         break;
       case 'm':
         fields += 'm';
-        layout.monthLeadingZero = LeadingZero(*piece, true);
+        format.monthLeadingZero = LeadingZero(*piece, true);
         break;
       default:
         fields += 'y';
-        layout.fourDigitYear = piece->conversion == 'Y';
+        format.fourDigitYear = piece->conversion == 'Y';
         break;
     }
   }
   if (!reader.AtEnd()) return std::nullopt;
   const std::optional<DateOrder> order = DateOrderFromFields(fields);
   if (!order) return std::nullopt;
-  layout.order = *order;
-  return layout;
+  format.dateOrder = *order;
+  return format;
 }
 
 std::string AsciiLower(std::string text) {
@@ -239,12 +231,8 @@ TimeFormat TimeFormatFromLangInfo(const LangInfoTimeTexts& texts) {
   }
 
   const std::optional<std::vector<Piece>> datePieces = Pieces(texts.dateFormat, {}, false);
-  if (const std::optional<DateLayout> date = datePieces ? ReadDateLayout(*datePieces) : std::nullopt) {
-    format.dateOrder = date->order;
-    format.dateSeparator = date->separator;
-    format.dayLeadingZero = date->dayLeadingZero;
-    format.monthLeadingZero = date->monthLeadingZero;
-    format.fourDigitYear = date->fourDigitYear;
+  if (const std::optional<TimeFormat> withDate = datePieces ? WithShortDate(*datePieces, format) : std::nullopt) {
+    format = *withDate;
   }
   return format;
 }

@@ -59,15 +59,8 @@ std::vector<Piece> Pieces(std::string_view picture, std::string_view dateSeparat
   return pieces;
 }
 
-struct DateLayout {
-  DateOrder order = DateOrder::DayMonthYear;
-  std::string separator;
-  bool dayLeadingZero = true;
-  bool monthLeadingZero = true;
-  bool fourDigitYear = true;
-};
-
-std::optional<DateLayout> ReadDateLayout(std::string_view picture, std::string_view dateSeparator) {
+// `format` with the short date of `picture`.
+std::optional<TimeFormat> WithShortDate(std::string_view picture, std::string_view dateSeparator, TimeFormat format) {
   const std::vector<Piece> pieces = Pieces(picture, dateSeparator);
   std::vector<const Piece*> fields;
   std::optional<std::string> separator;
@@ -80,8 +73,7 @@ std::optional<DateLayout> ReadDateLayout(std::string_view picture, std::string_v
   }
   if (fields.size() != 3 || !separator || separator->empty()) return std::nullopt;
 
-  DateLayout layout;
-  layout.separator = *separator;
+  format.dateSeparator = *separator;
   std::string order;
   for (const Piece* field : fields) {
     if (order.find(field->field) != std::string::npos) return std::nullopt;
@@ -89,21 +81,21 @@ std::optional<DateLayout> ReadDateLayout(std::string_view picture, std::string_v
     switch (field->field) {
       case 'd':
         if (field->count > 2) return std::nullopt;  // ddd, dddd: day names
-        layout.dayLeadingZero = field->count == 2;
+        format.dayLeadingZero = field->count == 2;
         break;
       case 'M':
         if (field->count > 2) return std::nullopt;  // MMM, MMMM: month names
-        layout.monthLeadingZero = field->count == 2;
+        format.monthLeadingZero = field->count == 2;
         break;
       default:
-        layout.fourDigitYear = field->count > 2;
+        format.fourDigitYear = field->count > 2;
         break;
     }
   }
   const std::optional<DateOrder> orderFound = DateOrderFromFields(order);
   if (!orderFound) return std::nullopt;
-  layout.order = *orderFound;
-  return layout;
+  format.dateOrder = *orderFound;
+  return format;
 }
 
 }  // namespace
@@ -117,12 +109,8 @@ TimeFormat TimeFormatFromLocaleInfo(const LocaleInfoTexts& texts) {
   format.pmText = texts.pmText;
   format.markerBeforeTime = texts.markerPosition == "1";
 
-  if (const std::optional<DateLayout> date = ReadDateLayout(texts.shortDate, texts.dateSeparator)) {
-    format.dateOrder = date->order;
-    format.dateSeparator = date->separator;
-    format.dayLeadingZero = date->dayLeadingZero;
-    format.monthLeadingZero = date->monthLeadingZero;
-    format.fourDigitYear = date->fourDigitYear;
+  if (const std::optional<TimeFormat> withDate = WithShortDate(texts.shortDate, texts.dateSeparator, format)) {
+    format = *withDate;
   }
   return format;
 }
