@@ -62,28 +62,28 @@ TSchedule Typical() {
 
 const char* const kNotes = "registrare il film di sabato\r\nchiedere a Luca il canale\r\n\r\nspegnere alle 2";
 
-void Save(benchmark::State& state) {
+// A typical schedule saved once, so that the file and its tables exist.
+struct SavedSchedule {
+  SavedSchedule() : registry(place.File("registry.sqlite3")), fields(schedule) {
+    fields.SetNotes(kNotes);
+    SaveSchedule(fields, registry, files, format);
+  }
   Workplace place;
-  SqliteRegistry registry(place.File("registry.sqlite3"));
+  SqliteRegistry registry;
   DiskTextFiles files;
   TSchedule schedule = Typical();
-  ModelFields fields(schedule);
-  fields.SetNotes(kNotes);
+  ModelFields fields;
   const TimeFormat format;
-  SaveSchedule(fields, registry, files, format);  // the file and its tables exist from here on
-  for (auto _ : state) SaveSchedule(fields, registry, files, format);
+};
+
+void Save(benchmark::State& state) {
+  SavedSchedule saved;
+  for (auto _ : state) SaveSchedule(saved.fields, saved.registry, saved.files, saved.format);
 }
 
 void Load(benchmark::State& state) {
-  Workplace place;
-  SqliteRegistry registry(place.File("registry.sqlite3"));
-  DiskTextFiles files;
-  TSchedule schedule = Typical();
-  ModelFields fields(schedule);
-  fields.SetNotes(kNotes);
-  const TimeFormat format;
-  SaveSchedule(fields, registry, files, format);
-  for (auto _ : state) LoadSchedule(fields, registry, files, format);
+  SavedSchedule saved;
+  for (auto _ : state) LoadSchedule(saved.fields, saved.registry, saved.files, saved.format);
 }
 
 double Max(const std::vector<double>& values) { return *std::max_element(values.begin(), values.end()); }
