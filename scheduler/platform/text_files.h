@@ -15,7 +15,12 @@ class DiskTextFiles : public TextFiles {
   bool Exists(const std::string& name) override;
   // Throws "Cannot open file <name>".
   std::string ReadAll(const std::string& name) override;
-  // Creates the file or truncates it, then writes it whole; throws
+  // Writes the bytes whole into a temporary file in the target's folder and
+  // renames it over the target, so that a failure on the way leaves the old
+  // file as it was. A symbolic link stays and its file is replaced. A
+  // read-only file and a folder refuse; a folder we may not write in takes
+  // no new file, and on POSIX a writable file in it is written in place, the
+  // one case where a failure can leave it cut short. Throws
   // "Cannot create file <name>".
   void WriteAll(const std::string& name, std::string_view bytes) override;
 };

@@ -1,9 +1,13 @@
 #include <fcntl.h>
+#include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <stdexcept>
+#include <string>
+#include <utility>
 
 #include "text_files.h"
 
@@ -31,6 +35,75 @@ class FileDescriptor {
  private:
   int fd_;
 };
+
+// A temporary file that is removed again unless it was renamed into place.
+class TemporaryFile {
+ public:
+  explicit TemporaryFile(std::string path) : path_(std::move(path)) {}
+  TemporaryFile(const TemporaryFile&) = delete;
+  TemporaryFile& operator=(const TemporaryFile&) = delete;
+  ~TemporaryFile() {
+    if (!path_.empty()) ::unlink(path_.c_str());
+  }
+  const std::string& path() const { return path_; }
+  void Keep() { path_.clear(); }
+
+ private:
+  std::string path_;
+};
+
+// The file that a write to `name` lands in: a symbolic link is followed to
+// the file it names (which need not exist yet), so that the link stays.
+// Empty when the links go round in a loop or cannot be read.
+std::string FileBehindLinks(const std::string& name) {
+  std::string path = name;
+  for (int hops = 0; hops < 40; ++hops) {
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return path;
+    std::string target(static_cast<std::size_t>(info.st_size > 0 ? info.st_size : 0) + 256, '\0');
+    const ssize_t length = ::readlink(path.c_str(), target.data(), target.size());
+    if (length < 0 || static_cast<std::size_t>(length) >= target.size()) return {};
+    target.resize(static_cast<std::size_t>(length));
+    if (target.empty()) return {};
+    if (target.front() != '/') {
+      const std::size_t slash = path.rfind('/');
+      if (slash != std::string::npos) target = path.substr(0, slash + 1) + target;
+    }
+    path = std::move(target);
+  }
+  return {};
+}
+
+// Writes all of `bytes`; false on an error.
+bool WriteWhole(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t put = ::write(fd, bytes.data(), bytes.size());
+    if (put < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(put));
+  }
+  return true;
+}
+
+// The process's file-mode creation mask. Linux reports it without changing
+// it; elsewhere it is read by setting it and putting it back.
+mode_t CurrentUmask() {
+  if (std::FILE* status = std::fopen("/proc/self/status", "re")) {
+    char line[256];
+    unsigned mask = 0;
+    bool found = false;
+    while (!found && std::fgets(line, sizeof line, status) != nullptr) {
+      found = std::sscanf(line, "Umask: %o", &mask) == 1;
+    }
+    std::fclose(status);
+    if (found) return static_cast<mode_t>(mask & 0777);
+  }
+  const mode_t mask = ::umask(022);
+  ::umask(mask);
+  return mask;
+}
 
 }  // namespace
 
@@ -63,17 +136,50 @@ std::string DiskTextFiles::ReadAll(const std::string& name) {
 
 void DiskTextFiles::WriteAll(const std::string& name, std::string_view bytes) {
   const auto fail = [&]() -> std::runtime_error { return std::runtime_error("Cannot create file " + name); };
-  FileDescriptor file(::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
-  if (file.get() < 0) throw fail();
-  while (!bytes.empty()) {
-    const ssize_t put = ::write(file.get(), bytes.data(), bytes.size());
-    if (put < 0) {
-      if (errno == EINTR) continue;
+  // The bytes go to a temporary file beside the target, reach the disk, and
+  // only then take the target's place in one rename: a full disk, a crash or
+  // a kill on the way leaves the old file whole, never an empty one.
+  const std::string path = FileBehindLinks(name);
+  if (path.empty()) throw fail();
+  struct stat old {};
+  const bool replacing = ::stat(path.c_str(), &old) == 0;
+  if (!replacing && errno != ENOENT) throw fail();
+  // A folder is not replaced, and neither is a file we may not write: the
+  // rename alone would replace a read-only file in a writable folder.
+  if (replacing && (S_ISDIR(old.st_mode) || ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0)) {
+    throw fail();
+  }
+
+  const std::size_t slash = path.rfind('/');
+  const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+  const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
+  std::string pattern = folder + "." + base + ".XXXXXX";
+  FileDescriptor file(::mkostemp(pattern.data(), O_CLOEXEC));
+  if (file.get() < 0) {
+    // A folder we may not write in takes no new file; a writable file in it
+    // is still written, in place, as nothing can be put beside it.
+    if (!replacing || errno != EACCES) throw fail();
+    FileDescriptor inPlace(::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC));
+    if (inPlace.get() < 0 || !WriteWhole(inPlace.get(), bytes) || ::fsync(inPlace.get()) != 0 || !inPlace.Close()) {
       throw fail();
     }
-    bytes.remove_prefix(static_cast<std::size_t>(put));
+    return;
   }
-  if (!file.Close()) throw fail();
+  TemporaryFile temporary(pattern);
+
+  // The permissions of the file it replaces, or those a newly created file
+  // gets; the owner and group too where we may give them.
+  if (replacing && (old.st_uid != ::geteuid() || old.st_gid != ::getegid())) {
+    if (::fchown(file.get(), old.st_uid, old.st_gid) != 0) {
+      // Then the file is ours, as a newly created one would be.
+    }
+  }
+  const mode_t mode = replacing ? (old.st_mode & 07777) : (0666 & ~CurrentUmask());
+  if (::fchmod(file.get(), mode) != 0) throw fail();
+
+  if (!WriteWhole(file.get(), bytes) || ::fsync(file.get()) != 0 || !file.Close()) throw fail();
+  if (::rename(temporary.path().c_str(), path.c_str()) != 0) throw fail();
+  temporary.Keep();
 }
 
 }  // namespace planora

@@ -5,6 +5,8 @@
 #include <windows.h>
 
 #include <stdexcept>
+#include <string>
+#include <utility>
 
 #include "text_files.h"
 
@@ -33,6 +35,32 @@ class FileHandle {
  private:
   HANDLE handle_;
 };
+
+// A temporary file that is deleted again unless it was moved into place.
+class TemporaryFile {
+ public:
+  explicit TemporaryFile(std::string path) : path_(std::move(path)) {}
+  TemporaryFile(const TemporaryFile&) = delete;
+  TemporaryFile& operator=(const TemporaryFile&) = delete;
+  ~TemporaryFile() {
+    if (!path_.empty()) DeleteFileA(path_.c_str());
+  }
+  const std::string& path() const { return path_; }
+  void Keep() { path_.clear(); }
+
+ private:
+  std::string path_;
+};
+
+// The folder that holds `name`: what comes before its last separator, the
+// current folder of its drive for "C:memo.txt", else the current folder.
+std::string FolderOf(const std::string& name) {
+  const std::size_t separator = name.find_last_of("\\/");
+  if (separator == std::string::npos) return name.size() >= 2 && name[1] == ':' ? name.substr(0, 2) : ".";
+  // A root ("\\", "C:\\") keeps its separator.
+  if (separator == 0 || (separator == 2 && name[1] == ':')) return name.substr(0, separator + 1);
+  return name.substr(0, separator);
+}
 
 }  // namespace
 
@@ -65,10 +93,24 @@ std::string DiskTextFiles::ReadAll(const std::string& name) {
 
 void DiskTextFiles::WriteAll(const std::string& name, std::string_view bytes) {
   const auto fail = [&] { return std::runtime_error("Cannot create file " + name); };
-  // Created when absent, truncated when present. A read-only file, a folder
-  // we may not write in, or a file another program holds open all refuse.
-  FileHandle file(
-      CreateFileA(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+  // The bytes go to a temporary file beside the target, reach the disk, and
+  // only then take the target's place in one move: a full disk, a crash or a
+  // kill on the way leaves the old file whole, never an empty one. A folder
+  // and a read-only file are not replaced (Windows' move refuses a read-only
+  // target, Wine's does not); a folder we may not write in takes no
+  // temporary file; the move refuses a file another program holds open
+  // without sharing its deletion.
+  const DWORD attributes = GetFileAttributesA(name.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES &&
+      (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) != 0) {
+    throw fail();
+  }
+  char temporaryName[MAX_PATH];
+  if (GetTempFileNameA(FolderOf(name).c_str(), "pln", 0, temporaryName) == 0) throw fail();
+  TemporaryFile temporary(temporaryName);
+
+  FileHandle file(CreateFileA(temporary.path().c_str(), GENERIC_WRITE, 0, nullptr, TRUNCATE_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file.Valid()) throw fail();
   while (!bytes.empty()) {
     const DWORD chunk = bytes.size() > (1u << 30) ? (1u << 30) : static_cast<DWORD>(bytes.size());
@@ -76,7 +118,11 @@ void DiskTextFiles::WriteAll(const std::string& name, std::string_view bytes) {
     if (!WriteFile(file.get(), bytes.data(), chunk, &put, nullptr) || put == 0) throw fail();
     bytes.remove_prefix(put);
   }
-  if (!file.Close()) throw fail();
+  if (!FlushFileBuffers(file.get()) || !file.Close()) throw fail();
+  if (!MoveFileExA(temporary.path().c_str(), name.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    throw fail();
+  }
+  temporary.Keep();
 }
 
 }  // namespace planora

@@ -1,7 +1,12 @@
 // The side files on disk: whole reads and writes by relative name.
+#include <dirent.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "model_fields.h"
 #include "store.h"
@@ -12,6 +17,46 @@ namespace planora {
 namespace {
 
 using namespace testing_support;
+
+// The names in `folder`, sorted, without "." and "..".
+std::vector<std::string> Entries(const std::string& folder) {
+  std::vector<std::string> names;
+  DIR* dir = ::opendir(folder.c_str());
+  if (dir == nullptr) throw std::runtime_error("cannot list " + folder);
+  while (const dirent* entry = ::readdir(dir)) {
+    const std::string name = entry->d_name;
+    if (name != "." && name != "..") names.push_back(name);
+  }
+  ::closedir(dir);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// While it lives, no file of this process may grow beyond `bytes`: a write
+// past that fails with EFBIG, as on a full disk, and SIGXFSZ is ignored
+// rather than ending the process. Both are restored at the end.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    if (::getrlimit(RLIMIT_FSIZE, &saved_) != 0) throw std::runtime_error("getrlimit failed");
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    if (::sigaction(SIGXFSZ, &ignore, &savedAction_) != 0) throw std::runtime_error("sigaction failed");
+    rlimit limit = saved_;
+    limit.rlim_cur = bytes;
+    if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) throw std::runtime_error("setrlimit failed");
+  }
+  FileSizeLimit(const FileSizeLimit&) = delete;
+  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+  ~FileSizeLimit() {
+    ::setrlimit(RLIMIT_FSIZE, &saved_);
+    ::sigaction(SIGXFSZ, &savedAction_, nullptr);
+  }
+
+ private:
+  rlimit saved_{};
+  struct sigaction savedAction_ {};
+};
 
 class SideFiles : public testing::Test {
  protected:
@@ -49,6 +94,119 @@ TEST_F(SideFiles, FailuresNameTheFile) {
   EXPECT_EQ(FailureOf([&] { files.ReadAll("memo.txt"); }), "Cannot open file memo.txt");
   EXPECT_EQ(FailureOf([&] { files.ReadAll("canali.txt"); }), "Cannot open file canali.txt");
   EXPECT_EQ(FailureOf([&] { files.WriteAll("no/such/folder.txt", ""); }), "Cannot create file no/such/folder.txt");
+}
+
+TEST_F(SideFiles, WriteFailingMidwayKeepsTheOldNotesAndLeavesNoTemporary) {
+  WriteBytes(folder / "memo.txt", "old notes\r\n");
+  ASSERT_EQ(::chmod((folder / "memo.txt").c_str(), 0640), 0);
+  const std::string notes(64 * 1024, 'n');  // more than the limit lets through
+  std::string replacing;
+  std::string creating;
+  {
+    FileSizeLimit limit(1000);
+    replacing = FailureOf([&] { files.WriteAll("memo.txt", notes); });
+    creating = FailureOf([&] { files.WriteAll("canali.txt", notes); });
+  }
+  EXPECT_EQ(replacing, "Cannot create file memo.txt");
+  EXPECT_EQ(creating, "Cannot create file canali.txt");
+  EXPECT_EQ(ReadBytes(folder / "memo.txt"), "old notes\r\n");
+  EXPECT_EQ(Mode(folder / "memo.txt"), 0640u);
+  EXPECT_EQ(Entries(folder.path()), std::vector<std::string>{"memo.txt"});  // no half-written canali.txt either
+
+  files.WriteAll("memo.txt", notes);  // the same write without the limit
+  EXPECT_EQ(ReadBytes(folder / "memo.txt"), notes);
+  EXPECT_EQ(Entries(folder.path()), std::vector<std::string>{"memo.txt"});
+}
+
+TEST_F(SideFiles, ReplacingKeepsTheFilesModeAndCreatingFollowsTheUmask) {
+  WriteBytes(folder / "memo.txt", "old");
+  ASSERT_EQ(::chmod((folder / "memo.txt").c_str(), 0604), 0);
+  const mode_t old = ::umask(0);
+  files.WriteAll("memo.txt", "new");
+  files.WriteAll("open.txt", "x");
+  ::umask(077);
+  files.WriteAll("private.txt", "x");
+  ::umask(old);
+  EXPECT_EQ(ReadBytes(folder / "memo.txt"), "new");
+  EXPECT_EQ(Mode(folder / "memo.txt"), 0604u);
+  EXPECT_EQ(Mode(folder / "open.txt"), 0666u);
+  EXPECT_EQ(Mode(folder / "private.txt"), 0600u);
+}
+
+TEST_F(SideFiles, ReplacingKeepsTheFilesOwner) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only root may give a file to another user";
+  WriteBytes(folder / "memo.txt", "old");
+  ASSERT_EQ(::chown((folder / "memo.txt").c_str(), kNobody, kNobody), 0);
+  files.WriteAll("memo.txt", "new");
+  struct stat info {};
+  ASSERT_EQ(::stat((folder / "memo.txt").c_str(), &info), 0);
+  EXPECT_EQ(info.st_uid, kNobody);
+  EXPECT_EQ(info.st_gid, static_cast<gid_t>(kNobody));
+  EXPECT_EQ(ReadBytes(folder / "memo.txt"), "new");
+}
+
+TEST_F(SideFiles, ReadOnlyNotesRefuseAndStayAsTheyWere) {
+  WriteBytes(folder / "memo.txt", "first");
+  ASSERT_EQ(::chmod((folder / "memo.txt").c_str(), 0444), 0);
+  ASSERT_EQ(::chmod(folder.path().c_str(), 0777), 0);  // the folder itself is writable
+  const std::string message = RunUnprivileged([&] {
+    files.WriteAll("probe.txt", "x");
+    files.WriteAll("memo.txt", "second");
+  });
+  EXPECT_EQ(message, "Cannot create file memo.txt");
+  EXPECT_EQ(ReadBytes(folder / "memo.txt"), "first");
+  EXPECT_EQ(Mode(folder / "memo.txt"), 0444u);
+  EXPECT_EQ(Entries(folder.path()), (std::vector<std::string>{"memo.txt", "probe.txt"}));
+}
+
+TEST_F(SideFiles, FolderThatCannotBeWrittenTakesNoNewFile) {
+  WriteBytes(folder / "memo.txt", "first");
+  WriteBytes(folder / "locked.txt", "locked");
+  ASSERT_EQ(::chmod((folder / "memo.txt").c_str(), 0666), 0);  // the file itself is writable
+  ASSERT_EQ(::chmod((folder / "locked.txt").c_str(), 0444), 0);
+  ASSERT_EQ(::chmod(folder.path().c_str(), 0555), 0);
+  const std::string creating = RunUnprivileged([&] { files.WriteAll("canali.txt", "x"); });
+  const std::string locked = RunUnprivileged([&] { files.WriteAll("locked.txt", "second"); });
+  const std::string inPlace = RunUnprivileged([&] { files.WriteAll("memo.txt", "second"); });
+  ASSERT_EQ(::chmod(folder.path().c_str(), 0700), 0);
+  EXPECT_EQ(creating, "Cannot create file canali.txt");
+  EXPECT_EQ(locked, "Cannot create file locked.txt");
+  EXPECT_EQ(ReadBytes(folder / "locked.txt"), "locked");
+  // A writable file in it is still written, in its place.
+  EXPECT_EQ(inPlace, "(no failure)");
+  EXPECT_EQ(ReadBytes(folder / "memo.txt"), "second");
+  EXPECT_EQ(Entries(folder.path()), (std::vector<std::string>{"locked.txt", "memo.txt"}));
+}
+
+TEST_F(SideFiles, SymbolicLinkStaysAndItsFileIsReplaced) {
+  ASSERT_EQ(::mkdir((folder / "notes").c_str(), 0700), 0);
+  WriteBytes(folder / "notes/real.txt", "old");
+  ASSERT_EQ(::chmod((folder / "notes/real.txt").c_str(), 0620), 0);
+  ASSERT_EQ(::symlink("notes/real.txt", (folder / "memo.txt").c_str()), 0);
+  ASSERT_EQ(::symlink("memo.txt", (folder / "chain.txt").c_str()), 0);
+  ASSERT_EQ(::symlink("notes/later.txt", (folder / "dangling.txt").c_str()), 0);
+
+  files.WriteAll("memo.txt", "new");
+  files.WriteAll("chain.txt", "newer");
+  files.WriteAll("dangling.txt", "made");
+  for (const char* link : {"memo.txt", "chain.txt", "dangling.txt"}) {
+    struct stat info {};
+    ASSERT_EQ(::lstat((folder / link).c_str(), &info), 0) << link;
+    EXPECT_TRUE(S_ISLNK(info.st_mode)) << link;
+  }
+  EXPECT_EQ(ReadBytes(folder / "notes/real.txt"), "newer");
+  EXPECT_EQ(Mode(folder / "notes/real.txt"), 0620u);
+  EXPECT_EQ(ReadBytes(folder / "notes/later.txt"), "made");
+  EXPECT_EQ(files.ReadAll("memo.txt"), "newer");
+  EXPECT_EQ(Entries(folder.path()), (std::vector<std::string>{"chain.txt", "dangling.txt", "memo.txt", "notes"}));
+  EXPECT_EQ(Entries(folder / "notes"), (std::vector<std::string>{"later.txt", "real.txt"}));
+
+  // A link to a folder, or links that go round, refuse like a folder does.
+  ASSERT_EQ(::symlink("notes", (folder / "folder.txt").c_str()), 0);
+  ASSERT_EQ(::symlink("loop.txt", (folder / "loop.txt").c_str()), 0);
+  EXPECT_EQ(FailureOf([&] { files.WriteAll("folder.txt", "x"); }), "Cannot create file folder.txt");
+  EXPECT_EQ(FailureOf([&] { files.WriteAll("loop.txt", "x"); }), "Cannot create file loop.txt");
+  EXPECT_EQ(Entries(folder / "notes"), (std::vector<std::string>{"later.txt", "real.txt"}));
 }
 
 TEST_F(SideFiles, UnreadableNotesStopTheLoadBeforeAnyValue) {

@@ -278,6 +278,14 @@ TEST_F(WindowsRegistryTest, KeyThatCannotBeMadeFailsTheWrite) {
   EXPECT_EQ(Read("nomempg1"), "(absent)");
 }
 
+// The names in `folder`, sorted.
+std::vector<std::string> Entries(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
 // ---------------------------------------------------------------------------
 // The side files.
 
@@ -332,6 +340,31 @@ TEST_F(DiskTextFilesTest, ReadOnlyFileIsNotReplaced) {
   EXPECT_EQ(files.ReadAll("memo.txt"), "first");
 }
 
+TEST_F(DiskTextFilesTest, ReplacesTheFileAndLeavesNothingBeside) {
+  WriteBytes(folder / "memo.txt", "first notes, longer than the next");
+  files.WriteAll("memo.txt", "second");
+  EXPECT_EQ(ReadBytes(folder / "memo.txt"), "second");
+  files.WriteAll(folder / "memo.txt", "third");  // by its full path
+  EXPECT_EQ(ReadBytes(folder / "memo.txt"), "third");
+  fs::create_directory(folder / "sub");
+  files.WriteAll("sub\\memo.txt", "in a folder");
+  files.WriteAll("sub/memo.txt", "in a folder again");
+  EXPECT_EQ(ReadBytes(folder / "sub\\memo.txt"), "in a folder again");
+  EXPECT_EQ(Entries(folder / "."), (std::vector<std::string>{"memo.txt", "sub"}));
+  EXPECT_EQ(Entries(folder / "sub"), std::vector<std::string>{"memo.txt"});
+}
+
+// Refused for every user, as Windows refuses to move anything over a
+// read-only file; Wine alone would move over it, as root or not.
+TEST_F(DiskTextFilesTest, ReadOnlyFileRefusesEvenWhereItCouldBeMovedOver) {
+  WriteBytes(folder / "memo.txt", "first");
+  ASSERT_TRUE(SetFileAttributesA((folder / "memo.txt").c_str(), FILE_ATTRIBUTE_READONLY));
+  EXPECT_EQ(FailureOf([&] { files.WriteAll("memo.txt", "second"); }), "Cannot create file memo.txt");
+  EXPECT_EQ(files.ReadAll("memo.txt"), "first");
+  EXPECT_NE(GetFileAttributesA((folder / "memo.txt").c_str()) & FILE_ATTRIBUTE_READONLY, 0u);
+  EXPECT_EQ(Entries(folder / "."), std::vector<std::string>{"memo.txt"});
+}
+
 TEST_F(DiskTextFilesTest, FileHeldByAnotherProgram) {
   WriteBytes(folder / "memo.txt", "first");
   // Another program's handle that shares nothing; then one that writes.
@@ -348,6 +381,17 @@ TEST_F(DiskTextFilesTest, FileHeldByAnotherProgram) {
   EXPECT_EQ(FailureOf([&] { files.ReadAll("memo.txt"); }), "Cannot open file memo.txt");  // never half a file
   CloseHandle(writer);
   EXPECT_EQ(files.ReadAll("memo.txt"), "first");
+}
+
+TEST_F(DiskTextFilesTest, RefusedMoveLeavesNoTemporaryFile) {
+  WriteBytes(folder / "memo.txt", "first");
+  HANDLE held = CreateFileA((folder / "memo.txt").c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  EXPECT_EQ(FailureOf([&] { files.WriteAll("memo.txt", "second"); }), "Cannot create file memo.txt");
+  CloseHandle(held);
+  EXPECT_EQ(ReadBytes(folder / "memo.txt"), "first");
+  EXPECT_EQ(Entries(folder / "."), std::vector<std::string>{"memo.txt"});
 }
 
 // ---------------------------------------------------------------------------
