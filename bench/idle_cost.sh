@@ -9,6 +9,8 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-build}
 case $build in /*) ;; *) build="$root/$build" ;; esac
+# write_schedule and sample-channels.sh take planora-tables from the same build.
+export PLANORA_BUILD=$build
 seconds=${2:-60}
 program="$build/scheduler/planora"
 source "$root/scripts/lib/schedule.sh"

@@ -4,7 +4,8 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 mkdir -p "$root/run"
-[ -e "$root/run/canali.txt" ] || "$root/scripts/sample-channels.sh" > "$root/run/canali.txt"
+[ -e "$root/run/canali.txt" ] || PLANORA_BUILD="$root/build" "$root/scripts/sample-channels.sh" > "$root/run/canali.txt" ||
+  { rm -f "$root/run/canali.txt"; exit 1; }  # no empty list left behind
 autostart="${XDG_CONFIG_HOME:-$HOME/.config}/autostart"
 mkdir -p "$autostart"
 cat > "$autostart/planora.desktop" <<DESKTOP

@@ -12,7 +12,9 @@ packages=(
   locales
   xvfb xauth x11-utils xdg-utils
 )
-# The Windows build: a cross compiler, and Wine to run its tests.
+# The Windows build and planora-wine-start.exe (through which the scheduler
+# starts Windows programs under Wine): a cross compiler, and Wine to run them
+# and the Windows tests.
 if [ "${PLANORA_WINDOWS:-1}" = 1 ]; then
   packages+=(g++-mingw-w64-x86-64-posix wine wine64)
 fi

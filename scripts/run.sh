@@ -8,5 +8,6 @@ build=${1:-build}
 case $build in /*) ;; *) build="$root/$build" ;; esac
 mkdir -p "$root/run"
 cd "$root/run"
-[ -e canali.txt ] || "$root/scripts/sample-channels.sh" > canali.txt
+[ -e canali.txt ] || PLANORA_BUILD=$build "$root/scripts/sample-channels.sh" > canali.txt ||
+  { rm -f canali.txt; exit 1; }  # no empty list left behind
 exec "$build/scheduler/planora"

@@ -7,6 +7,8 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-build}
 case $build in /*) ;; *) build="$root/$build" ;; esac
+# write_schedule and sample-channels.sh take planora-tables from the same build.
+export PLANORA_BUILD=$build
 output=${2:-$root/docs/screenshot.png}
 source "$root/scripts/lib/schedule.sh"
 source "$root/scripts/lib/xvfb.sh"

@@ -2,8 +2,15 @@
 //
 // A program is started with posix_spawn, its arguments cut from the parameter
 // text by the Windows rules (the texts are written for Windows programs). A
-// Windows program that cannot run here directly runs under Wine, and anything
-// else goes to the desktop's opener, xdg-open. Nothing goes through a shell.
+// Windows program that cannot run here directly runs under Wine, and fails
+// where there is no Wine. Anything else, a document marked executable too,
+// goes to the desktop's opener, xdg-open. Nothing goes through a shell.
+//
+// Under Wine a Windows program is started through planora-wine-start.exe, a
+// small Windows program beside ours, which hands it the parameter text
+// unchanged as its command line, as the Windows shell would; Wine itself
+// would quote each argument again. Where the helper was not built, the
+// program gets the text cut into arguments like any other.
 //
 // Every started child is reaped by a detached thread that blocks in
 // waitpid() on that one pid. It keeps no zombie behind even if nobody calls
@@ -103,6 +110,18 @@ std::optional<std::string> Resolve(const std::string& file) {
   return FindOnPath(file, IsProgramFile);
 }
 
+// planora-wine-start.exe beside this program, when it is there.
+std::optional<std::string> WineStartHelper() {
+  std::array<char, 4096> self{};
+  const ssize_t length = readlink("/proc/self/exe", self.data(), self.size());
+  if (length <= 0 || static_cast<std::size_t>(length) == self.size()) return std::nullopt;
+  std::string helper(self.data(), static_cast<std::size_t>(length));
+  helper.erase(helper.rfind('/') + 1);
+  helper += "planora-wine-start.exe";
+  if (!IsRegularFile(helper)) return std::nullopt;
+  return helper;
+}
+
 // Waits for one child in a thread of its own. All signals stay blocked in
 // that thread, so that none meant for the program lands there.
 void ReapWhenItEnds(pid_t child) {
@@ -166,15 +185,21 @@ bool Launch(const std::string& file, const std::string& parameters) {
 
   if (IsExecutableFile(*path)) {
     const int error = Spawn(*path, Join({*path}, arguments));
-    // A Windows program on a file system that marks everything executable
-    // fails as "not an executable format" and gets its turn under Wine.
+    // On a file system that marks everything executable (vfat, NTFS, CIFS) a
+    // Windows program or a document fails as "not an executable format" and
+    // gets its turn under Wine or with the opener.
     if (error == 0) return true;
-    if (error != ENOEXEC || !IsWindowsProgram(*path)) return false;
+    if (error != ENOEXEC) return false;
   }
   if (IsWindowsProgram(*path) && IsRegularFile(*path)) {
-    if (const std::optional<std::string> wine = FindOnPath("wine", IsExecutableFile)) {
-      return Spawn(*wine, Join({"wine", *path}, arguments)) == 0;
+    // Without Wine it fails: the opener would drop the parameters, and might
+    // start the viewer where /StopRecord /Exit was meant to stop it.
+    const std::optional<std::string> wine = FindOnPath("wine", IsExecutableFile);
+    if (!wine) return false;
+    if (const std::optional<std::string> helper = WineStartHelper()) {
+      return Spawn(*wine, {"wine", *helper, *path, parameters}) == 0;
     }
+    return Spawn(*wine, Join({"wine", *path}, arguments)) == 0;
   }
   if (const std::optional<std::string> opener = FindOnPath("xdg-open", IsExecutableFile)) {
     return Spawn(*opener, {"xdg-open", *path}) == 0;

@@ -187,11 +187,33 @@ TEST_F(LauncherTest, DocumentOpensWithTheDesktopOpener) {
   EXPECT_EQ(WaitForRecord("opener"), (Record{work(), {"./canali.txt"}}));
 }
 
-TEST_F(LauncherTest, WindowsProgramWithoutWineGoesToTheOpener) {
+TEST_F(LauncherTest, ExecutableDocumentOpensWithTheDesktopOpener) {
+  // vfat, NTFS and CIFS mounts mark every file executable.
+  struct Document {
+    const char* name;
+    const char* text;
+  };
+  const Document documents[] = {{"canali.txt", "RAI1\nLa 7\n"}, {"memo.txt", ""}};
+  WriteRecorder(bin() / "xdg-open", "opener");
+  for (const Document& document : documents) {
+    SCOPED_TRACE(document.name);
+    fs::remove(root_ / "opener.done");
+    WriteFile(work() / document.name, document.text);
+    fs::permissions(work() / document.name, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                                fs::perms::others_read | fs::perms::others_exec);
+    ASSERT_TRUE(Launch(document.name, "ignored parameters"));
+    EXPECT_EQ(WaitForRecord("opener"), (Record{work(), {std::string("./") + document.name}}));
+  }
+}
+
+TEST_F(LauncherTest, WindowsProgramWithoutWineFails) {
+  // The opener would drop /StopRecord /Exit, and might start the viewer.
   WriteRecorder(bin() / "xdg-open", "opener");
   WriteFile(root_ / "Vidmora.exe", "MZ");
-  ASSERT_TRUE(Launch("../Vidmora.exe", "/StopRecord /Exit"));
-  EXPECT_EQ(WaitForRecord("opener"), (Record{work(), {"../Vidmora.exe"}}));
+  EXPECT_FALSE(Launch("../Vidmora.exe", "/StopRecord /Exit"));
+  fs::permissions(root_ / "Vidmora.exe", fs::perms::owner_all);  // executable, as on a vfat mount
+  EXPECT_FALSE(Launch("../Vidmora.exe", "/StopRecord /Exit"));
+  EXPECT_FALSE(RecordExists("opener"));
 }
 
 TEST_F(LauncherTest, WhatCannotBeStartedFails) {
