@@ -5,6 +5,8 @@
 JOBS   ?= $(shell nproc)
 CMAKE  ?= cmake
 CONFIG := -DCMAKE_BUILD_TYPE=RelWithDebInfo
+# The tests hold our code to no warnings at all; a user's build does not stop on one.
+STRICT := -DPLANORA_WERROR=ON
 
 .PHONY: all deps build build-asan run test test-linux test-asan test-windows install clean
 
@@ -18,7 +20,7 @@ build: deps
 	$(CMAKE) --build build -j $(JOBS)
 
 build-asan: deps
-	$(CMAKE) -S . -B build-asan $(CONFIG) -DPLANORA_SANITIZE=ON -DPLANORA_BENCH=OFF
+	$(CMAKE) -S . -B build-asan $(CONFIG) $(STRICT) -DPLANORA_SANITIZE=ON -DPLANORA_BENCH=OFF
 	$(CMAKE) --build build-asan -j $(JOBS)
 
 run: build
@@ -26,7 +28,9 @@ run: build
 
 test: test-linux test-asan test-windows
 
-test-linux: build
+test-linux: deps
+	$(CMAKE) -S . -B build $(CONFIG) $(STRICT)
+	$(CMAKE) --build build -j $(JOBS)
 	ctest --test-dir build --output-on-failure -j $(JOBS)
 
 test-asan: build-asan

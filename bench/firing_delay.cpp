@@ -39,6 +39,7 @@ class NullView : public WindowView {
   void SetChannelList(int, const std::vector<std::string>&) override {}
   std::string Notes() override { return "notes"; }
   void SetNotes(const std::string&) override {}
+  bool NotesModified() override { return false; }
   void ApplyTimeline(const TTimelineLayout&) override {}
   void Minimize() override {}
   void RequestClose() override {}

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Cross-builds the Windows side (core, Windows adapters, their tests, beeper.exe)
+# Cross-builds (Release) the Windows side (core, Windows adapters, their tests, beeper.exe)
 # with MinGW-w64 into build-windows and runs every test under Wine.
 #
 # Wine runs in a Wine prefix of its own, made afresh in a temporary folder and
@@ -12,7 +12,8 @@ cd "$(dirname "$0")/.."
 build=build-windows
 jobs=$(nproc)
 
-cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DCMAKE_BUILD_TYPE=RelWithDebInfo
+# Release is the configuration that ships; warnings stop the build here.
+cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DCMAKE_BUILD_TYPE=Release -DPLANORA_WERROR=ON
 cmake --build "$build" -j "$jobs"
 
 # Wine without a display, without its diagnostics, and without asking to

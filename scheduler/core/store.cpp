@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "line_text.h"
+#include "text_encoding.h"
 
 namespace planora {
 
@@ -120,7 +121,9 @@ void LoadSchedule(ScheduleFields& fields, Registry& registry, TextFiles& files, 
 }
 
 std::vector<std::string> ReadChannelList(TextFiles& files) {
-  return SplitLines(files.ReadAll(std::string(kChannelFile)));
+  const std::string bytes = files.ReadAll(std::string(kChannelFile));
+  const std::string_view list = UpToZeroByte(bytes);
+  return SplitLines(DecodeText(list, EncodingOf(list)));
 }
 
 void EditChannelList(const LaunchFile& launch) { launch(std::string(kChannelFile), std::string()); }

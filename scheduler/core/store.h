@@ -47,7 +47,8 @@ class TextFiles {
   virtual bool Exists(const std::string& name) = 0;
   // Throws "Cannot open file <name>".
   virtual std::string ReadAll(const std::string& name) = 0;
-  // Creates or truncates; throws "Cannot create file <name>".
+  // Creates the file or replaces it whole: a failed write leaves the old
+  // file as it was. Throws "Cannot create file <name>".
   virtual void WriteAll(const std::string& name, std::string_view bytes) = 0;
 };
 
@@ -77,7 +78,8 @@ class ScheduleFields {
   // Sets the armed flag and the check box; a box that changes state runs the
   // armed-flag rule.
   virtual void SetArmedAndCheckBox(int slot, bool armed) = 0;
-  virtual std::string Notes() = 0;  // lines joined by CR LF
+  // The notes as memo.txt holds them: its bytes, lines joined by CR LF.
+  virtual std::string Notes() = 0;
   virtual void SetNotes(const std::string& notes) = 0;
 };
 
@@ -88,7 +90,8 @@ void SaveSchedule(ScheduleFields& fields, Registry& registry, TextFiles& files, 
 // to `fields` before reading the next; stops at the first failure.
 void LoadSchedule(ScheduleFields& fields, Registry& registry, TextFiles& files, const TimeFormat& format);
 
-// canali.txt as a list of entries; throws "Cannot open file canali.txt".
+// canali.txt as a list of UTF-8 entries, the file read in its own encoding
+// (text_encoding.h); throws "Cannot open file canali.txt".
 std::vector<std::string> ReadChannelList(TextFiles& files);
 
 // Starts a file through the shell with a parameter text (the launcher).

@@ -90,9 +90,12 @@ bool SchedulerWindow::CloseRequested() {
 }
 
 // The session is ending: keep the user's edits if a save can, and never let a
-// failing save hold the session up.
+// failing save hold the session up. After a load that failed, the window holds
+// a mix of stored and initial values that the user never confirmed; writing it
+// unasked would overwrite the stored schedule, so the session ends without a
+// save until a load completes or a save succeeds again.
 void SchedulerWindow::SessionEnding() {
-  if (!started_) return;
+  if (!started_ || !holdsWholeSchedule_) return;
   try {
     Save();
   } catch (const std::exception&) {
@@ -154,11 +157,14 @@ void SchedulerWindow::RefreshTimeline() {
 void SchedulerWindow::Save() {
   if (!registry_) return;  // start-up has not run: nothing loaded, nothing to keep
   SaveSchedule(*this, *registry_, services_.files, services_.format);
+  holdsWholeSchedule_ = true;
 }
 
 void SchedulerWindow::Load() {
   if (!registry_) return;
+  holdsWholeSchedule_ = false;
   LoadSchedule(*this, *registry_, services_.files, services_.format);
+  holdsWholeSchedule_ = true;
 }
 
 void SchedulerWindow::SetCheckBoxState(int slot, bool checked) {
@@ -216,9 +222,25 @@ void SchedulerWindow::SetArmedAndCheckBox(int slot, bool armed) {
   SetCheckBoxState(slot, armed);
 }
 
-std::string SchedulerWindow::Notes() { return view_.Notes(); }
+// Notes the user has not touched are written back byte for byte as they were
+// read: the box's text need not give them back (the box turns a paragraph
+// separator into a line break). Edited notes keep the file's encoding.
+std::string SchedulerWindow::Notes() {
+  if (loadedNotes_ && !view_.NotesModified()) {
+    notesEncoding_ = loadedNotesEncoding_;
+    return *loadedNotes_;
+  }
+  EncodedText encoded = EncodeText(view_.Notes(), notesEncoding_);
+  notesEncoding_ = encoded.encoding;
+  return std::move(encoded.bytes);
+}
 
-void SchedulerWindow::SetNotes(const std::string& notes) { view_.SetNotes(notes); }
+void SchedulerWindow::SetNotes(const std::string& notes) {
+  loadedNotesEncoding_ = EncodingOf(notes);
+  notesEncoding_ = loadedNotesEncoding_;
+  view_.SetNotes(DecodeText(notes, loadedNotesEncoding_));
+  loadedNotes_ = notes;
+}
 
 void SchedulerWindow::Launch(const std::string& file, const std::string& parameters) {
   services_.launch(file, parameters);

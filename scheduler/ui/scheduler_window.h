@@ -6,6 +6,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "engine.h"
 #include "schedule.h"
 #include "store.h"
+#include "text_encoding.h"
 #include "time_format.h"
 #include "window_view.h"
 
@@ -60,7 +62,9 @@ class SchedulerWindow : private ScheduleFields, private EffectSink {
   // Form events.
   void FormShow();             // the start-up sequence, run once
   bool CloseRequested();       // the close rule; true lets the window close and the program end
-  void SessionEnding();        // log-off, shut-down or a terminating signal: save silently
+  // Log-off, shut-down or a terminating signal: save silently, but only a
+  // schedule that the window holds whole (see holdsWholeSchedule_).
+  void SessionEnding();
   void TimerTick();            // the one-second timer
 
   // Buttons.
@@ -98,6 +102,7 @@ class SchedulerWindow : private ScheduleFields, private EffectSink {
   void SetTime(int slot, Field field, TimeOfDay time) override;
   bool Armed(int slot) override;
   void SetArmedAndCheckBox(int slot, bool armed) override;
+  // The notes go to the view as UTF-8 text and come back as memo.txt's bytes.
   std::string Notes() override;
   void SetNotes(const std::string& notes) override;
 
@@ -113,6 +118,17 @@ class SchedulerWindow : private ScheduleFields, private EffectSink {
   std::unique_ptr<Registry> registry_;
   bool exitFlag_ = false;
   bool started_ = false;
+  // memo.txt as the last load read it (line rules applied), and its encoding:
+  // while the notes box is untouched since then, a save writes these bytes.
+  std::optional<std::string> loadedNotes_;
+  TextEncoding loadedNotesEncoding_ = TextEncoding::Utf8;
+  // The encoding in which edited notes are written: the loaded file's, until
+  // a character that Windows-1252 cannot hold makes the file UTF-8.
+  TextEncoding notesEncoding_ = TextEncoding::Utf8;
+  // Whether the window holds a schedule that the user has seen whole: set by
+  // a load that ran to its end and by every save that succeeded, cleared by a
+  // load that failed. Only then may a session end save without asking.
+  bool holdsWholeSchedule_ = false;
 };
 
 }  // namespace planora

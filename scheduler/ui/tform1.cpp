@@ -5,13 +5,16 @@
 #include <QComboBox>
 #include <QFontMetrics>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <QStringDecoder>
 #include <QStringList>
+#include <QTextDocument>
 #include <QTimeEdit>
 #include <QTimer>
 #include <limits>
@@ -28,6 +31,31 @@ namespace planora::ui {
 namespace {
 
 QString Q(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+
+// UTF-8 text with every character kept: QString::fromUtf8 drops a byte-order
+// mark at the start, and the notes and the channel list are the user's text.
+QString WholeText(const std::string& text) {
+  QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
+  return decoder.decode(QByteArrayView(text.data(), static_cast<qsizetype>(text.size())));
+}
+
+// The notes box. Shift+Enter breaks the line as Enter does: the notes file
+// knows one line break, and the line separator that a text box would put
+// there instead is a character of its own in the file.
+class NotesBox : public QPlainTextEdit {
+ public:
+  using QPlainTextEdit::QPlainTextEdit;
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override {
+    if (event->matches(QKeySequence::InsertLineSeparator)) {
+      insertPlainText(QStringLiteral("\n"));
+      event->accept();
+      return;
+    }
+    QPlainTextEdit::keyPressEvent(event);
+  }
+};
 
 // Texts are of any length: no limit of the box cuts them.
 constexpr int kUnlimitedLength = std::numeric_limits<int>::max();
@@ -219,7 +247,7 @@ void TForm1::BuildButtonsAndNotes(QtTabChain& tabs) {
     tabs.Add(button, control.tab);
   }
 
-  memo_ = new QPlainTextEdit(Q(kMemo.caption), ParentOf(kMemo.parent));
+  memo_ = new NotesBox(Q(kMemo.caption), ParentOf(kMemo.parent));
   memo_->setObjectName(Q(kMemo.name));
   memo_->setFont(WithPixelSize(font(), kSmallFontPixels));
   memo_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
@@ -319,24 +347,29 @@ void TForm1::SetChannelList(int slot, const std::vector<std::string>& entries) {
   const QSignalBlocker block(box);
   const QString text = box->currentText();
   box->clear();
-  for (const std::string& entry : entries) box->addItem(QString::fromStdString(entry));
+  for (const std::string& entry : entries) box->addItem(WholeText(entry));
   box->setCurrentIndex(-1);
   SetComboText(box, text);
 }
 
+// The raw text keeps every character as typed (toPlainText would make a
+// no-break space a space); its block separators are the line breaks.
 std::string TForm1::Notes() {
-  QString text = memo_->toPlainText();
-  text.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
+  QString text = memo_->document()->toRawText();
+  text.replace(QChar::ParagraphSeparator, QLatin1String("\r\n"));
   return text.toStdString();
 }
 
 void TForm1::SetNotes(const std::string& notes) {
-  QString text = QString::fromStdString(notes);
+  QString text = WholeText(notes);
   text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
   text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
   const QSignalBlocker block(memo_);
   memo_->setPlainText(text);
+  memo_->document()->setModified(false);
 }
+
+bool TForm1::NotesModified() { return memo_->document()->isModified(); }
 
 void TForm1::PlaceMarker(QLabel* label, int left, int top, const std::string& caption) {
   const QString text = QString::fromStdString(caption);
@@ -382,6 +415,8 @@ void TForm1::ShowPendingErrors() {
     // No owner: the box shows even while the window is minimised.
     QMessageBox box(QMessageBox::Critical, Q(kApplicationTitle), text, QMessageBox::Ok);
     box.setObjectName(QStringLiteral("ErrorBox"));
+    // Messages quote stored values, which are data: never read them as markup.
+    box.setTextFormat(Qt::PlainText);
     box.exec();
   }
   errorBoxOpen_ = false;

@@ -55,6 +55,7 @@ class TForm1 : public QWidget, public WindowView {
   void SetChannelList(int slot, const std::vector<std::string>& entries) override;
   std::string Notes() override;
   void SetNotes(const std::string& notes) override;
+  bool NotesModified() override;
   void ApplyTimeline(const TTimelineLayout& layout) override;
   void Minimize() override;
   void RequestClose() override;

@@ -25,8 +25,13 @@ class WindowView {
   virtual void SetTime(int slot, Field field, TimeOfDay time) = 0;
   // Replaces the list of one channel box; the box keeps its text.
   virtual void SetChannelList(int slot, const std::vector<std::string>& entries) = 0;
-  virtual std::string Notes() = 0;  // lines joined by CR LF
+  // The notes box's text as UTF-8, lines joined by CR LF, every other
+  // character as the box holds it.
+  virtual std::string Notes() = 0;
+  // Replaces the notes box's text (UTF-8, CR LF) and marks it unmodified.
   virtual void SetNotes(const std::string& notes) = 0;
+  // Whether the user has changed the notes box since SetNotes last set it.
+  virtual bool NotesModified() = 0;
   virtual void ApplyTimeline(const TTimelineLayout& layout) = 0;
 
   virtual void Minimize() = 0;

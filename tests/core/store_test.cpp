@@ -257,6 +257,26 @@ TEST_F(StoreTest, ChannelListAndItsEditor) {
   EXPECT_EQ(launches, (std::vector<std::pair<std::string, std::string>>{{"canali.txt", ""}}));
 }
 
+// The entries are UTF-8 whatever the file is in: a list that is not UTF-8
+// throughout is Windows-1252, and a byte-order mark is no part of the first.
+TEST_F(StoreTest, ChannelListIsReadInItsOwnEncoding) {
+  const struct {
+    std::string bytes;
+    std::vector<std::string> entries;
+  } cases[] = {
+      {"RAI1\r\nRAI\xE8\r\n", {"RAI1", "RAI\xC3\xA8"}},
+      {"RAI\xC3\xA8\nRAI\xC2\xA0" "2", {"RAI\xC3\xA8", "RAI\xC2\xA0" "2"}},
+      {"\xEF\xBB\xBFRAI1\r\nRAI\xC3\xA8", {"RAI1", "RAI\xC3\xA8"}},
+      {"\x80 \x9D\r\n\xC3\xA8", {"\xE2\x82\xAC \xC2\x9D", "\xC3\x83\xC2\xA8"}},
+      // What follows a zero byte is no part of the list, nor of its encoding.
+      {std::string("RAI\xC3\xA8\r\n\0\xE8", 9), {"RAI\xC3\xA8"}},
+  };
+  for (const auto& [bytes, entries] : cases) {
+    files.files["canali.txt"] = bytes;
+    EXPECT_EQ(ReadChannelList(files), entries) << testing::PrintToString(bytes);
+  }
+}
+
 TEST(ModelFields, ReadsAndSetsEveryStoredField) {
   TSchedule schedule;
   ModelFields fields(schedule);

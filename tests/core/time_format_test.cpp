@@ -137,7 +137,9 @@ TEST(DateTimeText, ShortDateThenTimeAndNoTimeAtMidnight) {
   us.fourDigitYear = false;
   TimeFormat iso;
   iso.dateOrder = DateOrder::YearMonthDay;
-  iso.dateSeparator = "-";
+  // Assigned from a std::string: GCC 12 at -O3 reports a false -Wrestrict
+  // inside libstdc++ for the assignment from a short literal (GCC bug 105329).
+  iso.dateSeparator = std::string(1, '-');
 
   const Date date{2004, 8, 12};
   const struct {

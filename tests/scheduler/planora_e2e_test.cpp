@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -196,6 +197,42 @@ TEST_F(PlanoraProcess, FiresTheStoredScheduleAndSavesOnSigterm) {
   ASSERT_EQ(kill(pid_, SIGTERM), 0);
   EXPECT_EQ(WaitForExit(15s), 0);
   EXPECT_TRUE(fs::exists(work_ / "memo.txt"));
+}
+
+// A start whose load fails holds a schedule that the user never saw whole: the
+// session's end must not write it over the stored one.
+TEST_F(PlanoraProcess, SigtermAfterAFailedLoadLeavesEveryStoredValueAsItWas) {
+  const TimeFormat format = ReadLocaleTimeFormat("C");
+  TSchedule schedule;
+  schedule.Recording(3) = {true, "film", TimeOfDay::FromHms(22, 0, 0), TimeOfDay::FromHms(23, 0, 0), "RAI1"};
+  std::map<std::string, std::string> stored;
+  {
+    ModelFields fields(schedule);
+    fields.SetNotes("note");
+    SqliteRegistry registry(RegistryPath());
+    DiskTextFiles files;
+    const fs::path home = fs::current_path();
+    fs::current_path(work_);
+    SaveSchedule(fields, registry, files, format);
+    fs::current_path(home);
+    registry.WriteStoredText(kStoreKey, "tempstart1", "21.30.00");  // not a time under ":"
+    for (const StoredRow& row : StoredRows()) {
+      stored[std::string(row.valueName)] = registry.ReadStoredText(kStoreKey, row.valueName, "<absent>");
+    }
+  }
+  const auto memoBefore = fs::last_write_time(work_ / "memo.txt");
+
+  Start();
+  // Start-up runs at once; the load's error box waits on the offscreen screen.
+  std::this_thread::sleep_for(3s);
+  ASSERT_EQ(kill(pid_, SIGTERM), 0);
+  EXPECT_EQ(WaitForExit(15s), 0);
+
+  SqliteRegistry registry(RegistryPath());
+  for (const auto& [name, text] : stored) {
+    EXPECT_EQ(registry.ReadStoredText(kStoreKey, name, "<absent>"), text) << name;
+  }
+  EXPECT_EQ(fs::last_write_time(work_ / "memo.txt"), memoBefore);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QMessageBox>
+#include <QTextDocument>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
@@ -22,6 +23,8 @@ bool ErrorBoxCatcher::eventFilter(QObject* watched, QEvent* event) {
       caught.caption = box->windowTitle();
       caught.critical = box->icon() == QMessageBox::Critical;
       caught.buttons = static_cast<int>(box->buttons().size());
+      caught.markup = box->textFormat() == Qt::RichText ||
+                      (box->textFormat() == Qt::AutoText && Qt::mightBeRichText(box->text()));
       caught.windowOnScreen = window_ && window_->windowHandle() && window_->windowHandle()->isVisible();
       caught_.push_back(caught);
       // OK, once the box's own event loop runs.

@@ -15,6 +15,7 @@ struct CaughtErrorBox {
   QString caption;
   bool critical = false;
   int buttons = 0;
+  bool markup = false;  // whether the box would render its text as rich text
   bool windowOnScreen = false;  // whether Form1 stood on the screen as it opened
 };
 

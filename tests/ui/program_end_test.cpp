@@ -7,15 +7,19 @@
 #include <QEvent>
 #include <QGuiApplication>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 #include <csignal>
 #include <functional>
+#include <map>
 #include <memory>
+#include <string>
 
 #include "form_fixture.h"
 #include "qt_program_end.h"
 #include "signal_bridge_posix.h"
+#include "sqlite_registry.h"
 
 namespace planora::testing {
 namespace {
@@ -34,6 +38,18 @@ class ProgramEndTest : public FormTest {
     Show();
     Wire();
     QTest::keyClicks(Find<QLineEdit>("nomempg3"), "!");
+  }
+
+  // All 61 stored values, by name.
+  std::map<std::string, std::string> StoredValues() {
+    std::map<std::string, std::string> values;
+    for (const StoredRow& row : StoredRows()) values[std::string(row.valueName)] = Stored(std::string(row.valueName));
+    return values;
+  }
+  void Terminate() {
+    QSignalSpy received(&bridge_, &ui::SignalBridge::received);
+    ASSERT_EQ(std::raise(SIGTERM), 0);
+    ASSERT_TRUE(received.count() > 0 || received.wait(10'000));
   }
 
   ui::SignalBridge bridge_;
@@ -58,6 +74,37 @@ TEST_F(ProgramEndTest, ATerminatingSignalSavesAndEndsTheProgram) {
     end_.reset();
     form_.reset();
   }
+}
+
+// A load that failed leaves the window with values the user never saw whole:
+// the session ends without writing them over the stored schedule.
+TEST_F(ProgramEndTest, ASignalAfterAFailedStartUpLoadLeavesTheStoreAsItWas) {
+  StoreSchedule({{"tempstart1", "21.30.00"},
+                 {"tempstart3", "22:00:00"},
+                 {"Csceltacanale3", "RAI1"},
+                 {"attivazione3", "-1"}});
+  WriteFile("memo.txt", "notes\r\n");
+  const auto stored = StoredValues();
+  WriteFile("canali.txt", "RAI1\r\n");
+  Show();
+  ASSERT_EQ(errors_.TakeTexts(), std::vector<QString>{QStringLiteral("'21.30.00' is not a valid time.")});
+  Wire();
+  Terminate();
+  EXPECT_EQ(ends_, 1);
+  EXPECT_EQ(StoredValues(), stored);
+  EXPECT_EQ(files_.writes("memo.txt"), 0);
+}
+
+TEST_F(ProgramEndTest, ASignalAfterAFailedReloadSavesNothing) {
+  StartWithAnEdit();
+  SqliteRegistry(registryPath_).WriteStoredText(kStoreKey, "tempstop5", "bad");
+  Find<QPushButton>("Button2")->click();  // "Ricarica" stops at tempstop5
+  ASSERT_EQ(errors_.TakeTexts(), std::vector<QString>{QStringLiteral("'bad' is not a valid time.")});
+  const auto stored = StoredValues();
+  Terminate();
+  EXPECT_EQ(ends_, 1);
+  EXPECT_EQ(StoredValues(), stored);
+  EXPECT_EQ(files_.writes("memo.txt"), 0);
 }
 
 TEST_F(ProgramEndTest, TheSessionManagersQuitSavesAndEndsTheProgram) {

@@ -57,7 +57,11 @@ class FakeView : public WindowView {
   void SetTime(int, Field, TimeOfDay) override {}
   void SetChannelList(int slot, const std::vector<std::string>& entries) override { channelLists[slot] = entries; }
   std::string Notes() override { return notes; }
-  void SetNotes(const std::string& text) override { notes = text; }
+  void SetNotes(const std::string& text) override {
+    notes = text;
+    notesModified = false;
+  }
+  bool NotesModified() override { return notesModified; }
   void ApplyTimeline(const TTimelineLayout& applied) override {
     ++layouts;
     layout = applied;
@@ -70,6 +74,7 @@ class FakeView : public WindowView {
   std::map<int, std::string> texts;
   std::map<int, std::vector<std::string>> channelLists;
   std::string notes = "Memo1";
+  bool notesModified = false;
   std::optional<TTimelineLayout> layout;
   int layouts = 0;
   std::optional<TimeOfDay> clock;
@@ -227,6 +232,75 @@ TEST_F(SchedulerWindowTest, SessionEndSavesSilentlyEvenWhenTheSaveFails) {
 
   files.readOnly = true;
   EXPECT_NO_THROW(window->SessionEnding());
+  EXPECT_TRUE(view.errors.empty());
+}
+
+// A session end saves only a schedule that the window holds whole: a failed
+// load withdraws that until a load completes or a save succeeds.
+TEST_F(SchedulerWindowTest, SessionEndSavesNothingAfterAFailedLoad) {
+  StoreASchedule();
+  const auto good = registry.values;
+  auto window = MakeWindow(view);
+  window->FormShow();
+  window->TextEdited(3, Field::Name, "edit");
+
+  registry.values["tempstop3"] = "21.30.00";
+  window->ReloadClicked();  // fails at tempstop3
+  window->SessionEnding();
+  EXPECT_EQ(registry.values.at("nomempg3"), "film");
+  EXPECT_EQ(registry.values.at("tempstop3"), "21.30.00");
+
+  registry.values = good;
+  window->ReloadClicked();  // completes: the right comes back
+  window->TextEdited(3, Field::Name, "after reload");
+  window->SessionEnding();
+  EXPECT_EQ(registry.values.at("nomempg3"), "after reload");
+}
+
+TEST_F(SchedulerWindowTest, AFailedStartUpLoadKeepsTheStoreUntilTheUserSaves) {
+  StoreASchedule();
+  registry.values["tempstart1"] = "21.30.00";
+  const auto stored = registry.values;
+  const std::string notes = files.files.at("memo.txt");
+  auto window = MakeWindow(view);
+  window->FormShow();
+  ASSERT_EQ(view.errors, std::vector<std::string>{"'21.30.00' is not a valid time."});
+  window->SessionEnding();
+  EXPECT_EQ(registry.values, stored);
+  EXPECT_EQ(files.files.at("memo.txt"), notes);
+
+  window->TextEdited(3, Field::Name, "typed after the error");
+  window->SaveClicked();  // the user asked for it
+  window->TextEdited(3, Field::Name, "and again");
+  window->SessionEnding();
+  EXPECT_EQ(registry.values.at("nomempg3"), "and again");
+}
+
+// The view gets the notes as UTF-8 text; memo.txt gets its own bytes back
+// while the box is untouched, and after an edit the file's encoding until a
+// character that Windows-1252 cannot hold makes it UTF-8.
+TEST_F(SchedulerWindowTest, NotesKeepTheirBytesAndTheirEncoding) {
+  StoreASchedule();
+  files.files["memo.txt"] = "caff\xE8\r\n\x81";
+  auto window = MakeWindow(view);
+  window->FormShow();
+  EXPECT_EQ(view.notes, "caff\xC3\xA8\r\n\xC2\x81");
+  view.notes = "not what the file holds";  // the box's text is not read while it is untouched
+  window->SaveClicked();
+  EXPECT_EQ(files.files.at("memo.txt"), "caff\xE8\r\n\x81");
+
+  view.notes = "caff\xC3\xA8\r\n\xC2\x81\xE2\x82\xAC";  // the euro sign
+  view.notesModified = true;
+  window->SaveClicked();
+  EXPECT_EQ(files.files.at("memo.txt"), "caff\xE8\r\n\x81\x80");
+
+  view.notes += "\xE2\x86\x92";  // an arrow
+  window->SaveClicked();
+  EXPECT_EQ(files.files.at("memo.txt"), "caff\xC3\xA8\r\n\xC2\x81\xE2\x82\xAC\xE2\x86\x92");
+
+  window->ReloadClicked();
+  EXPECT_FALSE(view.notesModified);
+  EXPECT_EQ(view.notes, "caff\xC3\xA8\r\n\xC2\x81\xE2\x82\xAC\xE2\x86\x92");
   EXPECT_TRUE(view.errors.empty());
 }
 

@@ -87,6 +87,18 @@ TEST_F(StartupTest, WithoutAStoredScheduleTheErrorShowsBeforeTheWindowAndNothing
   EXPECT_EQ(Find("a9")->y(), 480);
 }
 
+// A stored value in a message is data: the box shows its characters as they are.
+TEST_F(StartupTest, TheErrorBoxShowsAStoredValueAsText) {
+  StoreSchedule({{"attivazione1", "<b>on</b>"}});
+  WriteFile("canali.txt", "RAI1\r\n");
+  Show();
+
+  const auto boxes = errors_.Take();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text, QStringLiteral("'<b>on</b>' is not a valid boolean value."));
+  EXPECT_FALSE(boxes[0].markup);
+}
+
 TEST_F(StartupTest, AMissingChannelListIsReportedAndStartUpGoesOn) {
   StoreSchedule({{"attivazione1", "-1"}, {"tempstart1", "06:00:00"}, {"tempstop1", "12:00:00"}});
   Show();
