@@ -172,7 +172,11 @@ TEST_F(LauncherUnderWine, AbsolutePathBecomesTheWindowsPathOfTheFile) {
   for (char& c : windowsPath) {
     if (c == '/') c = '\\';
   }
-  windowsPath.replace(windowsPath.find("\xC3\xA8"), 2, "\xE8");
+  // Wine hands the path over in the ANSI code page (1252). Built by
+  // concatenation: GCC 12 at -O3 reports a false -Wrestrict inside libstdc++
+  // for replace() with a short literal (GCC bug 105329).
+  const std::size_t accent = windowsPath.find("\xC3\xA8");
+  windowsPath = windowsPath.substr(0, accent) + '\xE8' + windowsPath.substr(accent + 2);
   const std::optional<std::string> commandLine = WaitForCommandLine(viewer);
   ASSERT_TRUE(commandLine) << "the viewer did not start";
   EXPECT_EQ(*commandLine, "\"" + windowsPath + "\" /StopRecord /Exit");
