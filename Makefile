@@ -8,7 +8,7 @@ CONFIG := -DCMAKE_BUILD_TYPE=RelWithDebInfo
 # The tests hold our code to no warnings at all; a user's build does not stop on one.
 STRICT := -DPLANORA_WERROR=ON
 
-.PHONY: all deps build build-asan run test test-linux test-asan test-windows install clean
+.PHONY: all deps build build-asan run test test-linux test-asan test-windows format format-check install clean
 
 all: build
 
@@ -26,7 +26,14 @@ build-asan: deps
 run: build
 	scripts/run.sh build
 
-test: test-linux test-asan test-windows
+test: format-check test-linux test-asan test-windows
+
+# The code follows .clang-format; `make format` applies it, the tests check it.
+format: deps
+	git ls-files '*.cpp' '*.h' | xargs clang-format -i
+
+format-check: deps
+	git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run --Werror
 
 test-linux: deps
 	$(CMAKE) -S . -B build $(CONFIG) $(STRICT)

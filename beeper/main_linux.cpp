@@ -3,7 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "alsa_tone.h"
+#include "tone_alsa_linux.h"
 #include "tone_sequence.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // beeper on Windows: the five alert tones through Beep, then exit code 0.
 // A console program that writes nothing; arguments and input are ignored.
 
-#include "beep_tone_win32.h"
+#include "tone_beep_win32.h"
 #include "tone_sequence.h"
 
 int main() {

@@ -19,8 +19,8 @@ std::vector<std::int16_t> SineSamples(int frequencyHz, int lengthMs, int sampleR
   std::vector<std::int16_t> samples(static_cast<std::size_t>(frames));
   for (int n = 0; n < frames; ++n) {
     // Raised-cosine gain: 0 at the first and the last frame, 1 between the fades.
-    const double ramp = std::min({1.0, static_cast<double>(n) / fadeFrames,
-                                  static_cast<double>(frames - 1 - n) / fadeFrames});
+    const double ramp =
+        std::min({1.0, static_cast<double>(n) / fadeFrames, static_cast<double>(frames - 1 - n) / fadeFrames});
     const double gain = 0.5 - 0.5 * std::cos(std::numbers::pi * ramp);
     samples[static_cast<std::size_t>(n)] =
         static_cast<std::int16_t>(std::lround(kPeak * gain * std::sin(radiansPerFrame * n)));

@@ -8,8 +8,8 @@
 
 namespace beeper {
 
-inline constexpr int kSampleRate = 48000;  // frames per second
-inline constexpr int kFadeMs = 5;          // length of the fade-in and of the fade-out
+inline constexpr int kSampleRate = 48000;     // frames per second
+inline constexpr int kFadeMs = 5;             // length of the fade-in and of the fade-out
 inline constexpr std::int16_t kPeak = 16384;  // half of full scale: audible, never harsh
 
 // Frames in `lengthMs` milliseconds at `sampleRate`, rounded down.

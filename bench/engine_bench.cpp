@@ -26,8 +26,8 @@ class NullSink : public EffectSink {
   void Disarm(int) override {}  // the slot stays armed, so every iteration fires again
 };
 
-TSchedule AllArmedAt(TimeOfDay start, TimeOfDay stop) {
-  TSchedule schedule;
+Schedule AllArmedAt(TimeOfDay start, TimeOfDay stop) {
+  Schedule schedule;
   for (int slot : kRecordingSlots) {
     schedule.Recording(slot) = {true, "film", start, stop, "RAI1"};
   }
@@ -39,7 +39,7 @@ TSchedule AllArmedAt(TimeOfDay start, TimeOfDay stop) {
 }
 
 void BM_TickNoneDue(benchmark::State& state) {
-  TSchedule schedule = AllArmedAt(TimeOfDay::FromHms(21, 30, 0), TimeOfDay::FromHms(23, 0, 0));
+  Schedule schedule = AllArmedAt(TimeOfDay::FromHms(21, 30, 0), TimeOfDay::FromHms(23, 0, 0));
   for (int slot = 1; slot <= kSlotCount; ++slot) {  // every slot at a time of its own
     const TimeOfDay start = TimeOfDay::FromHms(slot, 30, slot);
     if (IsRecordingSlot(slot)) {
@@ -58,7 +58,7 @@ BENCHMARK(BM_TickNoneDue);
 
 void BM_TickAllDue(benchmark::State& state) {
   const TimeOfDay now = TimeOfDay::FromHms(21, 30, 0);
-  const TSchedule schedule = AllArmedAt(now, now);  // every start, stop and action at once
+  const Schedule schedule = AllArmedAt(now, now);  // every start, stop and action at once
   StillClock clock(TimeOfDay::FromHms(21, 30, 0, 5));
   NullSink sink;
   const TimeFormat format;

@@ -20,8 +20,8 @@
 
 #include "launcher.h"
 #include "qt_tick_timer.h"
+#include "registry_sqlite.h"
 #include "scheduler_window.h"
-#include "sqlite_registry.h"
 #include "system_clock.h"
 #include "text_files.h"
 
@@ -40,7 +40,7 @@ class NullView : public WindowView {
   std::string Notes() override { return "notes"; }
   void SetNotes(const std::string&) override {}
   bool NotesModified() override { return false; }
-  void ApplyTimeline(const TTimelineLayout&) override {}
+  void ApplyTimeline(const TimelineLayout&) override {}
   void Minimize() override {}
   void RequestClose() override {}
   void ShowError(const std::string& text) override { std::fprintf(stderr, "error: %s\n", text.c_str()); }
@@ -82,7 +82,7 @@ int main(int argc, char** argv) {
                           },
                           TimeFormat{}};
   SchedulerWindow window(view, services);
-  window.FormShow();  // a first run: the load stops at the first time, and that is fine here
+  window.StartUp();  // a first run: the load stops at the first time, and that is fine here
   window.TextEdited(11, Field::Name, "auto");
   window.TextEdited(11, Field::Channel, "RAI1");
   window.TimeEdited(11, Field::Stop, TimeOfDay::FromHms(12, 34, 56));
@@ -125,7 +125,9 @@ int main(int argc, char** argv) {
     for (long long d : found->second) delaysMs.push_back(static_cast<double>(d) / 1e6);
   }
   std::sort(delaysMs.begin(), delaysMs.end());
-  const auto at = [&](double q) { return delaysMs[static_cast<std::size_t>(q * static_cast<double>(delaysMs.size() - 1))]; };
+  const auto at = [&](double q) {
+    return delaysMs[static_cast<std::size_t>(q * static_cast<double>(delaysMs.size() - 1))];
+  };
   std::printf("seconds judged: %lld, launches: %zu, missed: %d, doubled: %d\n", last - first + 1, delaysMs.size(),
               missed, doubled);
   std::printf("delay from the second boundary to the viewer's start: median %.2f ms, p90 %.2f ms, max %.2f ms\n",

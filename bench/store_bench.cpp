@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "model_fields.h"
-#include "sqlite_registry.h"
+#include "registry_sqlite.h"
 #include "store.h"
 #include "text_files.h"
 
@@ -45,8 +45,8 @@ class Workplace {
 };
 
 // A schedule as a user would fill it, and a few lines of notes.
-TSchedule Typical() {
-  TSchedule s;
+Schedule Typical() {
+  Schedule s;
   int i = 0;
   for (int slot : kRecordingSlots) {
     s.Recording(slot).name = i % 2 == 0 ? "auto" : "film " + std::to_string(slot);
@@ -71,7 +71,7 @@ struct SavedSchedule {
   Workplace place;
   SqliteRegistry registry;
   DiskTextFiles files;
-  TSchedule schedule = Typical();
+  Schedule schedule = Typical();
   ModelFields fields;
   const TimeFormat format;
 };

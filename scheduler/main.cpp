@@ -1,10 +1,10 @@
-// planora: the daily recording scheduler. One window, Form1, holds the
-// schedule; its one-second timer fires the stored slots.
+// planora: the daily recording scheduler. One window, QtSchedulerWindow,
+// holds the schedule; its one-second timer fires the stored slots.
 
 #include <QApplication>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <csignal>
 #include <memory>
 #include <string>
 
@@ -12,12 +12,12 @@
 #include "launcher.h"
 #include "locale_format.h"
 #include "qt_program_end.h"
+#include "qt_scheduler_window.h"
+#include "registry_sqlite.h"
 #include "scheduler_window.h"
 #include "signal_bridge_posix.h"
-#include "sqlite_registry.h"
 #include "system_clock.h"
 #include "text_files.h"
-#include "tform1.h"
 
 namespace {
 
@@ -46,8 +46,8 @@ int main(int argc, char** argv) {
   QApplication app(qtArgc, argv);
   // The application's name, not its display name: X11 would append a display
   // name to the window's own caption.
-  QApplication::setApplicationName(QString::fromUtf8(ui::kApplicationTitle.data(),
-                                                     static_cast<qsizetype>(ui::kApplicationTitle.size())));
+  QApplication::setApplicationName(
+      QString::fromUtf8(ui::kApplicationTitle.data(), static_cast<qsizetype>(ui::kApplicationTitle.size())));
   // The window only ever hides for good when the program ends.
   app.setQuitOnLastWindowClosed(false);
   ui::SignalBridge signalBridge({SIGTERM, SIGINT, SIGHUP});
@@ -61,7 +61,7 @@ int main(int argc, char** argv) {
       [](const std::string& file, const std::string& parameters) { (void)Launch(file, parameters); },
       ReadLocaleTimeFormat(),
   };
-  ui::TForm1 form(services);
+  ui::QtSchedulerWindow form(services);
   ui::QtProgramEnd programEnd(app, form, signalBridge, [] { QCoreApplication::exit(0); });
 
   form.show();

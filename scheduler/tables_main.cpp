@@ -23,8 +23,9 @@
 #include <vector>
 
 #include "locale_format.h"
+#include "model_fields.h"
+#include "registry_sqlite.h"
 #include "schedule.h"
-#include "sqlite_registry.h"
 #include "store.h"
 #include "time_format.h"
 
@@ -54,26 +55,6 @@ bool SameName(std::string_view a, std::string_view b) {
   return true;
 }
 
-// What a fresh window stores for `row`: the schedule model's initial values,
-// times written in `format`.
-std::string InitialStoredText(const StoredRow& row, const TSchedule& initial, const TimeFormat& format) {
-  switch (row.field) {
-    case Field::Name:
-      return initial.Recording(row.slot).name;
-    case Field::File:
-      return initial.Action(row.slot).file;
-    case Field::Channel:
-      return initial.Recording(row.slot).channel;
-    case Field::Start:
-      return TimeText(format, initial.StartOrTime(row.slot));
-    case Field::Stop:
-      return TimeText(format, initial.Recording(row.slot).stop);
-    case Field::Armed:
-      return std::string(initial.Armed(row.slot) ? kArmedText : kDisarmedText);
-  }
-  return {};
-}
-
 int PrintChannels() {
   std::string text;
   for (std::string_view channel : kBuiltInChannels) {
@@ -101,13 +82,16 @@ int WriteSchedule(const std::string& db, const std::vector<std::string>& assignm
     given[index] = assignment.substr(equals + 1);
   }
 
-  const TSchedule initial;
+  // What a fresh window stores: the schedule model's initial values, times
+  // written in the C locale's format.
+  Schedule initial;
+  ModelFields fresh(initial);
   const TimeFormat format = ReadLocaleTimeFormat("C");
   SqliteRegistry registry(db);
   for (std::size_t index = 0; index < rows.size(); ++index) {
     const auto found = given.find(index);
     registry.WriteStoredText(kStoreKey, rows[index].valueName,
-                             found != given.end() ? found->second : InitialStoredText(rows[index], initial, format));
+                             found != given.end() ? found->second : StoredText(fresh, rows[index], format));
   }
   return 0;
 }

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# Cross-builds (Release) the Windows side (core, Windows adapters, their tests, beeper.exe)
-# with MinGW-w64 into build-windows and runs every test under Wine.
+# Cross-builds (Release) the Windows side (core, Windows adapters, planora.exe,
+# beeper.exe and their tests) with MinGW-w64 into build-windows and runs every
+# test under Wine.
 #
 # Wine runs in a Wine prefix of its own, made afresh in a temporary folder and
-# removed at the end, with no display: nothing of the user's ~/.wine is read
-# or changed. PLANORA_WINEPREFIX=<folder> names a prefix to use and keep
+# removed at the end, on a display of its own (Xvfb, for planora.exe's
+# window): nothing of the user's ~/.wine or screen is read or changed. PLANORA_WINEPREFIX=<folder> names a prefix to use and keep
 # instead, which saves setting it up (a few seconds) on later runs.
 set -euo pipefail
 
@@ -16,9 +17,12 @@ jobs=$(nproc)
 cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DCMAKE_BUILD_TYPE=Release -DPLANORA_WERROR=ON
 cmake --build "$build" -j "$jobs"
 
-# Wine without a display, without its diagnostics, and without asking to
-# install Mono or Gecko, which nothing here needs.
+# Wine on a display of its own, without its diagnostics, and without asking
+# to install Mono or Gecko, which nothing here needs. The window tests run the
+# real planora.exe, whose window needs the display.
 unset DISPLAY WAYLAND_DISPLAY
+source scripts/lib/xvfb.sh
+xvfb_pid=""
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="
 # One known locale (English, code page 1252) for every test that does not
@@ -39,9 +43,10 @@ export WINEPREFIX
 finish() {
   # Ends the Wine processes of this prefix only, then the prefix itself and
   # the folder in /tmp where its server kept its socket, named after the
-  # prefix's device and inode.
+  # prefix's device and inode; then the display.
   wineserver -k >/dev/null 2>&1 || true
   wineserver -w >/dev/null 2>&1 || true
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
   [ "$keep_prefix" = 1 ] && return
   local server
   server=$(printf 'server-%x-%x' $(stat -c '%d %i' "$WINEPREFIX"))
@@ -53,6 +58,9 @@ finish() {
   done
 }
 trap finish EXIT
+start_xvfb "$build"
+xvfb_pid=$!
+export DISPLAY=$display
 
 # One Wine server for the whole run, and the prefix's services started now,
 # with their output going to a log: a service started by the first test would

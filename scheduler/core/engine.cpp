@@ -36,7 +36,7 @@ class DueCheck {
   Remembered now_;
 };
 
-void TickRecording(int slot, const TRecordingSlot& recording, DueCheck& isDue, EffectSink& sink) {
+void TickRecording(int slot, const RecordingSlot& recording, DueCheck& isDue, EffectSink& sink) {
   const std::string viewer(kViewerFile);
   if (isDue(recording.start)) {
     const std::string parameters = StartParameters(recording, isDue.clock(), isDue.format());
@@ -52,7 +52,7 @@ void TickRecording(int slot, const TRecordingSlot& recording, DueCheck& isDue, E
   }
 }
 
-void TickAction(int slot, const TActionSlot& action, DueCheck& isDue, EffectSink& sink) {
+void TickAction(int slot, const ActionSlot& action, DueCheck& isDue, EffectSink& sink) {
   if (!isDue(action.time)) return;
   const SlotInfo& info = Slot(slot);
   if (info.kind == SlotKind::Shutdown) {
@@ -75,7 +75,7 @@ std::string RecordingStamp(const TimeFormat& format, const DateTime& when) {
   return stamp;
 }
 
-std::string StartParameters(const TRecordingSlot& slot, Clock& clock, const TimeFormat& format) {
+std::string StartParameters(const RecordingSlot& slot, Clock& clock, const TimeFormat& format) {
   std::string parameters = "/Minimize /CH:\"" + slot.channel + "\" /StartRecord";
   if (slot.name != kNoRecordingName) {
     parameters += ":\"" + slot.name + "__" + RecordingStamp(format, clock.NowDateTime()) + ".mpg\"";
@@ -83,7 +83,7 @@ std::string StartParameters(const TRecordingSlot& slot, Clock& clock, const Time
   return parameters;
 }
 
-void Tick(const TSchedule& schedule, Clock& clock, const TimeFormat& format, EffectSink& sink) {
+void Tick(const Schedule& schedule, Clock& clock, const TimeFormat& format, EffectSink& sink) {
   DueCheck isDue(clock, format);
   for (int slot : kTickOrder) {
     if (!schedule.Armed(slot)) continue;

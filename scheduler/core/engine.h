@@ -30,11 +30,11 @@ class EffectSink {
 std::string RecordingStamp(const TimeFormat& format, const DateTime& when);
 // The parameter text that starts a recording of `slot`. The recording stamp is
 // read from the clock only when the slot has a recording name.
-std::string StartParameters(const TRecordingSlot& slot, Clock& clock, const TimeFormat& format);
+std::string StartParameters(const RecordingSlot& slot, Clock& clock, const TimeFormat& format);
 
 // Compares the armed slots' times with the clock, in tick order, and hands the
 // due effects to `sink`. The clock is read afresh for every comparison, and the
 // schedule is read as it stands when each slot's turn comes.
-void Tick(const TSchedule& schedule, Clock& clock, const TimeFormat& format, EffectSink& sink);
+void Tick(const Schedule& schedule, Clock& clock, const TimeFormat& format, EffectSink& sink);
 
 }  // namespace planora

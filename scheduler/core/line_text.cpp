@@ -2,9 +2,7 @@
 
 namespace planora {
 
-std::string_view UpToZeroByte(std::string_view bytes) {
-  return bytes.substr(0, bytes.find('\0'));
-}
+std::string_view UpToZeroByte(std::string_view bytes) { return bytes.substr(0, bytes.find('\0')); }
 
 namespace {
 

@@ -13,7 +13,7 @@ namespace {
 
 }  // namespace
 
-ModelFields::ModelFields(TSchedule& schedule, ArmedChanged onArmedChanged)
+ModelFields::ModelFields(Schedule& schedule, ArmedChanged onArmedChanged)
     : schedule_(schedule), onArmedChanged_(std::move(onArmedChanged)) {}
 
 std::string& ModelFields::TextOf(int slot, Field field) {
@@ -24,7 +24,8 @@ std::string& ModelFields::TextOf(int slot, Field field) {
 }
 
 TimeOfDay& ModelFields::TimeOf(int slot, Field field) {
-  if (field == Field::Start) return IsRecordingSlot(slot) ? schedule_.Recording(slot).start : schedule_.Action(slot).time;
+  if (field == Field::Start)
+    return IsRecordingSlot(slot) ? schedule_.Recording(slot).start : schedule_.Action(slot).time;
   if (field == Field::Stop) return schedule_.Recording(slot).stop;
   NoSuchField(slot);
 }

@@ -1,7 +1,8 @@
 #pragma once
 // The store's view of a schedule held in memory: every value of the window
-// kept in a TSchedule, the notes as a string. The window's own fields keep its
-// controls in step; this one serves where the schedule stands alone.
+// kept in a Schedule, the notes as a string. The window reads and sets its
+// schedule through one and keeps its controls in step besides; alone, it
+// serves where the schedule stands without a window.
 
 #include <functional>
 #include <string>
@@ -17,7 +18,7 @@ class ModelFields : public ScheduleFields {
   // state; setting a flag to the state it has calls nothing.
   using ArmedChanged = std::function<void(int slot, bool armed)>;
 
-  explicit ModelFields(TSchedule& schedule, ArmedChanged onArmedChanged = {});
+  explicit ModelFields(Schedule& schedule, ArmedChanged onArmedChanged = {});
 
   std::string Text(int slot, Field field) override;
   void SetText(int slot, Field field, const std::string& text) override;
@@ -32,7 +33,7 @@ class ModelFields : public ScheduleFields {
   std::string& TextOf(int slot, Field field);
   TimeOfDay& TimeOf(int slot, Field field);
 
-  TSchedule& schedule_;
+  Schedule& schedule_;
   ArmedChanged onArmedChanged_;
   std::string notes_;
 };

@@ -7,9 +7,9 @@ namespace planora {
 
 namespace {
 
-constexpr SlotInfo Recording(int n, bool oneShot, std::string_view box, std::string_view name,
-                             std::string_view start, std::string_view stop, std::string_view channel,
-                             std::string_view armed, std::string_view bar, std::string_view initialChannel) {
+constexpr SlotInfo Recording(int n, bool oneShot, std::string_view box, std::string_view name, std::string_view start,
+                             std::string_view stop, std::string_view channel, std::string_view armed,
+                             std::string_view bar, std::string_view initialChannel) {
   return {n, SlotKind::Recording, oneShot, box, name, start, stop, channel, armed, bar, initialChannel};
 }
 
@@ -72,21 +72,19 @@ std::size_t ActionIndex(int slot) {
 
 }  // namespace
 
-TSchedule::TSchedule() {
+Schedule::Schedule() {
   for (int slot : kRecordingSlots) Recording(slot).channel = std::string(Slot(slot).initialText);
   for (int slot : kActionSlots) Action(slot).file = std::string(Slot(slot).initialText);
 }
 
-TRecordingSlot& TSchedule::Recording(int slot) { return recordings_[RecordingIndex(slot)]; }
-const TRecordingSlot& TSchedule::Recording(int slot) const { return recordings_[RecordingIndex(slot)]; }
-TActionSlot& TSchedule::Action(int slot) { return actions_[ActionIndex(slot)]; }
-const TActionSlot& TSchedule::Action(int slot) const { return actions_[ActionIndex(slot)]; }
+RecordingSlot& Schedule::Recording(int slot) { return recordings_[RecordingIndex(slot)]; }
+const RecordingSlot& Schedule::Recording(int slot) const { return recordings_[RecordingIndex(slot)]; }
+ActionSlot& Schedule::Action(int slot) { return actions_[ActionIndex(slot)]; }
+const ActionSlot& Schedule::Action(int slot) const { return actions_[ActionIndex(slot)]; }
 
-bool TSchedule::Armed(int slot) const {
-  return IsRecordingSlot(slot) ? Recording(slot).armed : Action(slot).armed;
-}
+bool Schedule::Armed(int slot) const { return IsRecordingSlot(slot) ? Recording(slot).armed : Action(slot).armed; }
 
-void TSchedule::SetArmed(int slot, bool armed) {
+void Schedule::SetArmed(int slot, bool armed) {
   if (IsRecordingSlot(slot)) {
     Recording(slot).armed = armed;
   } else {
@@ -94,7 +92,7 @@ void TSchedule::SetArmed(int slot, bool armed) {
   }
 }
 
-TimeOfDay TSchedule::StartOrTime(int slot) const {
+TimeOfDay Schedule::StartOrTime(int slot) const {
   return IsRecordingSlot(slot) ? Recording(slot).start : Action(slot).time;
 }
 

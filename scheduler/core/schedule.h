@@ -19,15 +19,15 @@ enum class SlotKind { Recording, Shutdown, RunFile };
 struct SlotInfo {
   int number;
   SlotKind kind;
-  bool oneShot;                  // disarmed by the engine once it has fired
-  std::string_view checkBox;     // CheckBox<n>
-  std::string_view name;         // nomempg<n>
-  std::string_view start;        // tempstart<n>: start, or the action's time
-  std::string_view stop;         // tempstop<n>
-  std::string_view channelOrFile;// Csceltacanale<n>, or Edit1..Edit3
-  std::string_view armedValue;   // attivazione<n>
-  std::string_view timeline;     // f<n> or a<n>
-  std::string_view initialText;  // initial channel or run-file text
+  bool oneShot;                    // disarmed by the engine once it has fired
+  std::string_view checkBox;       // CheckBox<n>
+  std::string_view name;           // nomempg<n>
+  std::string_view start;          // tempstart<n>: start, or the action's time
+  std::string_view stop;           // tempstop<n>
+  std::string_view channelOrFile;  // Csceltacanale<n>, or Edit1..Edit3
+  std::string_view armedValue;     // attivazione<n>
+  std::string_view timeline;       // f<n> or a<n>
+  std::string_view initialText;    // initial channel or run-file text
 };
 
 // Slot table, by slot number (index 0 is slot 1).
@@ -51,7 +51,10 @@ extern const std::array<std::string_view, 8> kRunFileChoices;
 // The channel list built into Csceltacanale1 before canali.txt replaces it.
 extern const std::array<std::string_view, 28> kBuiltInChannels;
 
-struct TRecordingSlot {
+// One value of a slot: what a stored value holds and what a control shows.
+enum class Field { Name, File, Start, Stop, Channel, Armed };
+
+struct RecordingSlot {
   bool armed = false;
   std::string name = "auto";
   TimeOfDay start;
@@ -59,21 +62,21 @@ struct TRecordingSlot {
   std::string channel;
 };
 
-struct TActionSlot {
+struct ActionSlot {
   bool armed = false;
   TimeOfDay time;
   std::string file;  // run-file slots only
 };
 
 // The schedule, reachable by slot number; starts at the initial values.
-class TSchedule {
+class Schedule {
  public:
-  TSchedule();
+  Schedule();
 
-  TRecordingSlot& Recording(int slot);
-  const TRecordingSlot& Recording(int slot) const;
-  TActionSlot& Action(int slot);
-  const TActionSlot& Action(int slot) const;
+  RecordingSlot& Recording(int slot);
+  const RecordingSlot& Recording(int slot) const;
+  ActionSlot& Action(int slot);
+  const ActionSlot& Action(int slot) const;
 
   bool Armed(int slot) const;
   void SetArmed(int slot, bool armed);
@@ -81,8 +84,8 @@ class TSchedule {
   TimeOfDay StartOrTime(int slot) const;
 
  private:
-  std::array<TRecordingSlot, 10> recordings_;
-  std::array<TActionSlot, 4> actions_;
+  std::array<RecordingSlot, 10> recordings_;
+  std::array<ActionSlot, 4> actions_;
 };
 
 }  // namespace planora

@@ -60,21 +60,6 @@ bool ArmedFromText(const std::string& text) {
   return number != 0;
 }
 
-std::string StoredText(ScheduleFields& fields, const StoredRow& row, const TimeFormat& format) {
-  switch (row.field) {
-    case Field::Start:
-    case Field::Stop:
-      return TimeText(format, fields.Time(row.slot, row.field));
-    case Field::Armed:
-      return std::string(fields.Armed(row.slot) ? kArmedText : kDisarmedText);
-    case Field::Name:
-    case Field::File:
-    case Field::Channel:
-      break;
-  }
-  return fields.Text(row.slot, row.field);
-}
-
 void GiveToWindow(ScheduleFields& fields, const StoredRow& row, const std::string& text, const TimeFormat& format) {
   switch (row.field) {
     case Field::Start:
@@ -97,6 +82,21 @@ void GiveToWindow(ScheduleFields& fields, const StoredRow& row, const std::strin
 const std::array<StoredRow, 61>& StoredRows() {
   static const std::array<StoredRow, 61> rows = BuildRows();
   return rows;
+}
+
+std::string StoredText(ScheduleFields& fields, const StoredRow& row, const TimeFormat& format) {
+  switch (row.field) {
+    case Field::Start:
+    case Field::Stop:
+      return TimeText(format, fields.Time(row.slot, row.field));
+    case Field::Armed:
+      return std::string(fields.Armed(row.slot) ? kArmedText : kDisarmedText);
+    case Field::Name:
+    case Field::File:
+    case Field::Channel:
+      break;
+  }
+  return fields.Text(row.slot, row.field);
 }
 
 void SaveSchedule(ScheduleFields& fields, Registry& registry, TextFiles& files, const TimeFormat& format) {
@@ -126,6 +126,9 @@ std::vector<std::string> ReadChannelList(TextFiles& files) {
   return SplitLines(DecodeText(list, EncodingOf(list)));
 }
 
-void EditChannelList(const LaunchFile& launch) { launch(std::string(kChannelFile), std::string()); }
+std::vector<std::string> ReadChannelListBytes(TextFiles& files) {
+  const std::string bytes = files.ReadAll(std::string(kChannelFile));
+  return SplitLines(UpToZeroByte(bytes));
+}
 
 }  // namespace planora

@@ -4,7 +4,6 @@
 
 #include <array>
 #include <cstddef>
-#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -52,14 +51,11 @@ class TextFiles {
   virtual void WriteAll(const std::string& name, std::string_view bytes) = 0;
 };
 
-// What a stored value holds of its slot.
-enum class Field { Name, File, Start, Stop, Channel, Armed };
-
 struct StoredRow {
   std::string_view valueName;  // also the name of the control that shows it
   int slot;
   Field field;
-  std::string_view fallback;   // read when the value is absent
+  std::string_view fallback;  // read when the value is absent
 };
 
 // The 61 rows in the order in which they are saved and loaded, built from the
@@ -70,9 +66,9 @@ const std::array<StoredRow, 61>& StoredRows();
 class ScheduleFields {
  public:
   virtual ~ScheduleFields() = default;
-  virtual std::string Text(int slot, Field field) = 0;           // Name, File, Channel
+  virtual std::string Text(int slot, Field field) = 0;  // Name, File, Channel
   virtual void SetText(int slot, Field field, const std::string& text) = 0;
-  virtual TimeOfDay Time(int slot, Field field) = 0;             // Start, Stop
+  virtual TimeOfDay Time(int slot, Field field) = 0;  // Start, Stop
   virtual void SetTime(int slot, Field field, TimeOfDay time) = 0;
   virtual bool Armed(int slot) = 0;
   // Sets the armed flag and the check box; a box that changes state runs the
@@ -82,6 +78,10 @@ class ScheduleFields {
   virtual std::string Notes() = 0;
   virtual void SetNotes(const std::string& notes) = 0;
 };
+
+// The text that a save stores for `row`: the window's value, a time written
+// in `format`, an armed flag as kArmedText or kDisarmedText.
+std::string StoredText(ScheduleFields& fields, const StoredRow& row, const TimeFormat& format);
 
 // Writes memo.txt, then the 61 values in table order; stops at the first
 // failure, leaving what was written before it.
@@ -93,12 +93,8 @@ void LoadSchedule(ScheduleFields& fields, Registry& registry, TextFiles& files, 
 // canali.txt as a list of UTF-8 entries, the file read in its own encoding
 // (text_encoding.h); throws "Cannot open file canali.txt".
 std::vector<std::string> ReadChannelList(TextFiles& files);
-
-// Starts a file through the shell with a parameter text (the launcher).
-using LaunchFile = std::function<void(const std::string& file, const std::string& parameters)>;
-
-// "Edit lista canali": hands canali.txt to the shell, which opens it in the
-// editor of its type. Nothing is read back: the channel boxes keep their lists.
-void EditChannelList(const LaunchFile& launch);
+// canali.txt's entries as the file's bytes, not decoded; the same
+// "Cannot open file canali.txt".
+std::vector<std::string> ReadChannelListBytes(TextFiles& files);
 
 }  // namespace planora

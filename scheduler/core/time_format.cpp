@@ -123,9 +123,15 @@ std::string DateTimeText(const TimeFormat& format, const DateTime& when) {
 
   std::string text;
   switch (format.dateOrder) {
-    case DateOrder::DayMonthYear: text = day + sep + month + sep + year; break;
-    case DateOrder::MonthDayYear: text = month + sep + day + sep + year; break;
-    case DateOrder::YearMonthDay: text = year + sep + month + sep + day; break;
+    case DateOrder::DayMonthYear:
+      text = day + sep + month + sep + year;
+      break;
+    case DateOrder::MonthDayYear:
+      text = month + sep + day + sep + year;
+      break;
+    case DateOrder::YearMonthDay:
+      text = year + sep + month + sep + day;
+      break;
   }
   const TimeOfDay time = when.time;
   if (time.Hour() == 0 && time.Minute() == 0 && time.Second() == 0) return text;

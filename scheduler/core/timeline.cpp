@@ -6,25 +6,25 @@ namespace {
 
 int RowOf(TimeOfDay time) { return TimelineRow(time.Hour(), time.Minute()); }
 
-std::string BarCaption(int slot, const TRecordingSlot& recording, const TimeFormat& format) {
+std::string BarCaption(int slot, const RecordingSlot& recording, const TimeFormat& format) {
   // Slot 1's bar has always been captioned without the blank before the bracket.
   const char* open = slot == 1 ? "[" : " [";
   return recording.name + open + TimeText(format, recording.start) + " - " + TimeText(format, recording.stop) + "]";
 }
 
-std::string MarkerCaption(int slot, const TActionSlot& action, const TimeFormat& format) {
+std::string MarkerCaption(int slot, const ActionSlot& action, const TimeFormat& format) {
   const std::string label = Slot(slot).kind == SlotKind::Shutdown ? std::string("spegni") : action.file;
   return label + " [" + TimeText(format, action.time) + "]";
 }
 
 }  // namespace
 
-TTimelineLayout ComputeTimelineLayout(const TSchedule& schedule, TimeOfDay now, const TimeFormat& format) {
-  TTimelineLayout layout;
+TimelineLayout ComputeTimelineLayout(const Schedule& schedule, TimeOfDay now, const TimeFormat& format) {
+  TimelineLayout layout;
 
   for (std::size_t i = 0; i < kRecordingSlots.size(); ++i) {
     const int slot = kRecordingSlots[i];
-    const TRecordingSlot& recording = schedule.Recording(slot);
+    const RecordingSlot& recording = schedule.Recording(slot);
     TimelineBar& bar = layout.bars[i];
     bar.slot = slot;
     bar.caption = BarCaption(slot, recording, format);
@@ -38,7 +38,7 @@ TTimelineLayout ComputeTimelineLayout(const TSchedule& schedule, TimeOfDay now, 
 
   for (std::size_t i = 0; i < kActionSlots.size(); ++i) {
     const int slot = kActionSlots[i];
-    const TActionSlot& action = schedule.Action(slot);
+    const ActionSlot& action = schedule.Action(slot);
     TimelineMarker& marker = layout.markers[i];
     marker.slot = slot;
     marker.caption = MarkerCaption(slot, action, format);

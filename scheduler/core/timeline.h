@@ -29,12 +29,12 @@ struct TimelineMarker {
   int top = kParkedTop;
 };
 
-struct TTimelineLayout {
+struct TimelineLayout {
   std::array<TimelineBar, 10> bars;       // slots 1-6, 11-14
   std::array<TimelineMarker, 4> markers;  // slots 7-10
   TimelineMarker now;                     // the current-time marker lc
 };
 
-TTimelineLayout ComputeTimelineLayout(const TSchedule& schedule, TimeOfDay now, const TimeFormat& format);
+TimelineLayout ComputeTimelineLayout(const Schedule& schedule, TimeOfDay now, const TimeFormat& format);
 
 }  // namespace planora

@@ -16,13 +16,4 @@ namespace planora {
 // command. A missing file, or one that cannot be started or opened, gives false.
 bool Launch(const std::string& file, const std::string& parameters);
 
-// The same as an object, so that the window can be handed another one in tests.
-class Launcher {
- public:
-  virtual ~Launcher() = default;
-  virtual bool Launch(const std::string& file, const std::string& parameters) {
-    return ::planora::Launch(file, parameters);
-  }
-};
-
 }  // namespace planora

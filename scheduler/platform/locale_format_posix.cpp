@@ -5,7 +5,7 @@
 
 #include <stdexcept>
 
-#include "langinfo_time_format.h"
+#include "locale_format_langinfo.h"
 
 namespace planora {
 

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "locale_format.h"
-#include "locale_info_win32.h"
+#include "locale_format_winnls.h"
 
 namespace planora {
 

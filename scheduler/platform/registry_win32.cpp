@@ -64,8 +64,8 @@ std::string WindowsRegistry::ReadStoredText(std::string_view key, std::string_vi
   do {
     data.assign(static_cast<std::size_t>(size) + 1, '\0');
     size = static_cast<DWORD>(data.size());
-    status = RegQueryValueExA(opened.get(), valueName.c_str(), nullptr, &type,
-                              reinterpret_cast<BYTE*>(data.data()), &size);
+    status =
+        RegQueryValueExA(opened.get(), valueName.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(data.data()), &size);
   } while (status == ERROR_MORE_DATA);
   if (status == ERROR_FILE_NOT_FOUND) return std::string(fallback);  // deleted in between
   if (status != ERROR_SUCCESS) throw unreadable();

@@ -74,8 +74,8 @@ std::string DiskTextFiles::ReadAll(const std::string& name) {
   // Others may read alongside, but nobody may write while we read, so the
   // text is never half of an old file and half of a new one. A folder does
   // not open (that would need FILE_FLAG_BACKUP_SEMANTICS).
-  FileHandle file(CreateFileA(name.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                              FILE_ATTRIBUTE_NORMAL, nullptr));
+  FileHandle file(
+      CreateFileA(name.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file.Valid()) throw fail();
 
   std::string bytes;

@@ -56,4 +56,11 @@ const std::array<LabelDesign, 3> kHourMarks = {{
 }};
 // clang-format on
 
+std::vector<std::string_view> DesignList(int slot) {
+  if (IsActionSlot(slot)) return {kRunFileChoices.begin(), kRunFileChoices.end()};
+  if (slot == 1) return {kBuiltInChannels.begin(), kBuiltInChannels.end()};
+  if (slot == 11) return {""};
+  return {};
+}
+
 }  // namespace planora::ui

@@ -9,6 +9,7 @@
 
 #include <array>
 #include <string_view>
+#include <vector>
 
 #include "scheduler_window.h"
 
@@ -119,5 +120,9 @@ struct LabelDesign {
 extern const std::array<LabelDesign, 4> kActionMarkers;
 extern const std::array<LabelDesign, 3> kHourMarks;
 inline constexpr LabelDesign kNowMarker{"lc", {422, 141, 15, 13}, "-----", true};
+
+// The list that a channel box or run-file box holds as designed, before
+// start-up gives the channel boxes canali.txt's.
+std::vector<std::string_view> DesignList(int slot);
 
 }  // namespace planora::ui

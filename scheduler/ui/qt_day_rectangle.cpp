@@ -5,9 +5,7 @@
 
 namespace planora::ui {
 
-QtDayRectangle::QtDayRectangle(QWidget* parent) : QWidget(parent) {
-  setAttribute(Qt::WA_OpaquePaintEvent);
-}
+QtDayRectangle::QtDayRectangle(QWidget* parent) : QWidget(parent) { setAttribute(Qt::WA_OpaquePaintEvent); }
 
 void QtDayRectangle::paintEvent(QPaintEvent*) {
   QPainter painter(this);

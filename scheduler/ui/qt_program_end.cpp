@@ -5,19 +5,19 @@
 #include <QSessionManager>
 #include <utility>
 
+#include "qt_scheduler_window.h"
 #include "signal_bridge_posix.h"
-#include "tform1.h"
 
 namespace planora::ui {
 
-QtProgramEnd::QtProgramEnd(QGuiApplication& app, TForm1& form, SignalBridge& bridge, std::function<void()> end)
+QtProgramEnd::QtProgramEnd(QGuiApplication& app, QtSchedulerWindow& form, SignalBridge& bridge,
+                           std::function<void()> end)
     : app_(app), form_(form), end_(std::move(end)) {
-  connect(&form, &TForm1::closeAccepted, this, [this] { end_(); });
+  connect(&form, &QtSchedulerWindow::closeAccepted, this, [this] { end_(); });
   connect(&bridge, &SignalBridge::received, this, [this](int) { EndSession(); });
   // The session manager asks for a save first; the log-off may still be
   // cancelled, so the scheduler runs on until the quit that follows.
-  connect(&app, &QGuiApplication::commitDataRequest, this,
-          [this](QSessionManager&) { form_.logic().SessionEnding(); });
+  connect(&app, &QGuiApplication::commitDataRequest, this, [this](QSessionManager&) { form_.logic().SessionEnding(); });
   app.installEventFilter(this);
 }
 

@@ -9,7 +9,7 @@
 #include <functional>
 
 #include "clock.h"
-#include "scheduler_window.h"
+#include "tick_pacer.h"
 
 class QTimer;
 

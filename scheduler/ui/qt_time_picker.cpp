@@ -12,8 +12,8 @@ namespace {
 // quote in it would otherwise read as a field.
 QString Literal(const std::string& text) {
   QString literal = QString::fromUtf8(text);
-  const bool plain = std::none_of(literal.begin(), literal.end(),
-                                  [](QChar c) { return c.isLetter() || c == QLatin1Char('\''); });
+  const bool plain =
+      std::none_of(literal.begin(), literal.end(), [](QChar c) { return c.isLetter() || c == QLatin1Char('\''); });
   if (plain) return literal;
   literal.replace(QLatin1Char('\''), QLatin1String("''"));
   return QLatin1Char('\'') + literal + QLatin1Char('\'');

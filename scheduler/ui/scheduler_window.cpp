@@ -1,29 +1,9 @@
 #include "scheduler_window.h"
 
-#include <chrono>
 #include <exception>
 #include <utility>
 
 namespace planora {
-
-namespace {
-
-// Days from 1970-01-01 to a date of the proleptic Gregorian calendar.
-long long DaysFromCivil(const Date& date) {
-  const std::chrono::year_month_day day{std::chrono::year{date.year}, std::chrono::month{static_cast<unsigned>(date.month)},
-                                        std::chrono::day{static_cast<unsigned>(date.day)}};
-  return std::chrono::sys_days{day}.time_since_epoch().count();
-}
-
-}  // namespace
-
-bool TickPacer::ShouldTick(const DateTime& now) {
-  const long long second = DaysFromCivil(now.date) * 86'400 + now.time.ms / 1000;
-  if (any_ && second <= served_ && served_ - second < kStepBackToleranceSeconds) return false;
-  any_ = true;
-  served_ = second;
-  return true;
-}
 
 std::string ErrorBoxText(const std::string& message) {
   if (message.empty() || static_cast<unsigned char>(message.back()) <= '.') return message;
@@ -43,13 +23,14 @@ void SchedulerWindow::Guarded(const std::function<void()>& handler) {
 
 // Start-up runs once, when the window is first shown. Reading the channel
 // list may fail without stopping it; any other failure ends it.
-void SchedulerWindow::FormShow() {
+void SchedulerWindow::StartUp() {
   if (started_) return;
   exitFlag_ = false;
 
   std::vector<std::string> channels(kBuiltInChannels.begin(), kBuiltInChannels.end());
   try {
-    channels = ReadChannelList(services_.files);
+    channels = services_.viewTexts == ViewTexts::FileBytes ? ReadChannelListBytes(services_.files)
+                                                           : ReadChannelList(services_.files);
     view_.SetChannelList(1, channels);
   } catch (const std::exception& error) {
     view_.ShowError(ErrorBoxText(error.what()));
@@ -127,6 +108,8 @@ void SchedulerWindow::MinimizeClicked() { view_.Minimize(); }
 
 void SchedulerWindow::RefreshClicked() { RefreshTimeline(); }
 
+// Hands canali.txt to the launcher, which opens it in the editor of its type.
+// Nothing is read back: the channel boxes keep their lists.
 void SchedulerWindow::EditChannelsClicked() {
   Guarded([this] { services_.launch(std::string(kChannelFile), std::string()); });
 }
@@ -179,39 +162,18 @@ void SchedulerWindow::ArmedFlagRule(int slot, bool checked) {
   RefreshTimeline();
 }
 
-std::string SchedulerWindow::Text(int slot, Field field) {
-  switch (field) {
-    case Field::Name: return schedule_.Recording(slot).name;
-    case Field::Channel: return schedule_.Recording(slot).channel;
-    case Field::File: return schedule_.Action(slot).file;
-    default: throw std::logic_error("no text field");
-  }
-}
+std::string SchedulerWindow::Text(int slot, Field field) { return model_.Text(slot, field); }
 
 void SchedulerWindow::SetText(int slot, Field field, const std::string& text) {
-  switch (field) {
-    case Field::Name: schedule_.Recording(slot).name = text; break;
-    case Field::Channel: schedule_.Recording(slot).channel = text; break;
-    case Field::File: schedule_.Action(slot).file = text; break;
-    default: throw std::logic_error("no text field");
-  }
+  model_.SetText(slot, field, text);
   view_.SetText(slot, field, text);
 }
 
-TimeOfDay SchedulerWindow::Time(int slot, Field field) {
-  if (field == Field::Stop) return schedule_.Recording(slot).stop;
-  return schedule_.StartOrTime(slot);
-}
+TimeOfDay SchedulerWindow::Time(int slot, Field field) { return model_.Time(slot, field); }
 
 void SchedulerWindow::SetTime(int slot, Field field, TimeOfDay time) {
   time = time.WholeSecond();  // the pickers hold whole seconds
-  if (field == Field::Stop) {
-    schedule_.Recording(slot).stop = time;
-  } else if (IsRecordingSlot(slot)) {
-    schedule_.Recording(slot).start = time;
-  } else {
-    schedule_.Action(slot).time = time;
-  }
+  model_.SetTime(slot, field, time);
   view_.SetTime(slot, field, time);
 }
 
@@ -230,6 +192,7 @@ std::string SchedulerWindow::Notes() {
     notesEncoding_ = loadedNotesEncoding_;
     return *loadedNotes_;
   }
+  if (services_.viewTexts == ViewTexts::FileBytes) return view_.Notes();
   EncodedText encoded = EncodeText(view_.Notes(), notesEncoding_);
   notesEncoding_ = encoded.encoding;
   return std::move(encoded.bytes);
@@ -238,7 +201,7 @@ std::string SchedulerWindow::Notes() {
 void SchedulerWindow::SetNotes(const std::string& notes) {
   loadedNotesEncoding_ = EncodingOf(notes);
   notesEncoding_ = loadedNotesEncoding_;
-  view_.SetNotes(DecodeText(notes, loadedNotesEncoding_));
+  view_.SetNotes(services_.viewTexts == ViewTexts::FileBytes ? notes : DecodeText(notes, loadedNotesEncoding_));
   loadedNotes_ = notes;
 }
 

@@ -12,6 +12,7 @@
 
 #include "clock.h"
 #include "engine.h"
+#include "model_fields.h"
 #include "schedule.h"
 #include "store.h"
 #include "text_encoding.h"
@@ -20,30 +21,11 @@
 
 namespace planora {
 
-// Decides which second of the wall clock each firing of the timer serves, so
-// that while the event loop is responsive every second gets exactly one tick:
-// the timer is armed a few milliseconds past the next second boundary, and a
-// firing that comes early, still in a second already served, only re-arms.
-// A clock that time synchronisation steps back by a few seconds would show
-// seconds already served again: those are not served twice. A larger step
-// back (a change of the clock by hand) starts afresh.
-class TickPacer {
- public:
-  static constexpr int kOffsetMs = 2;
-  static constexpr long long kStepBackToleranceSeconds = 10;
-  // Whether a firing at `now` should run the tick (and marks that second served).
-  bool ShouldTick(const DateTime& now);
-  // How long to arm the timer for, from `now`.
-  static int DelayMs(TimeOfDay now) { return 1000 - now.Millisecond() + kOffsetMs; }
-
- private:
-  bool any_ = false;
-  long long served_ = 0;  // seconds since 1970-01-01, local time
-};
-
 // The error box's text: the message with a full stop, unless its last
 // character already sorts at or below the full stop.
 std::string ErrorBoxText(const std::string& message);
+
+enum class ViewTexts { Utf8, FileBytes };
 
 struct WindowServices {
   Clock& clock;
@@ -53,19 +35,23 @@ struct WindowServices {
   // Starts a file with a parameter text; the result is not looked at.
   std::function<void(const std::string& file, const std::string& parameters)> launch;
   TimeFormat format;
+  // How the notes and the channel list reach the view: decoded into UTF-8
+  // (a Unicode toolkit), or as the side files' bytes (the ANSI controls of a
+  // Windows front end, which show them in the system's code page).
+  ViewTexts viewTexts = ViewTexts::Utf8;
 };
 
 class SchedulerWindow : private ScheduleFields, private EffectSink {
  public:
   SchedulerWindow(WindowView& view, WindowServices services);
 
-  // Form events.
-  void FormShow();             // the start-up sequence, run once
-  bool CloseRequested();       // the close rule; true lets the window close and the program end
+  // Window events.
+  void StartUp();         // the start-up sequence, run once
+  bool CloseRequested();  // the close rule; true lets the window close and the program end
   // Log-off, shut-down or a terminating signal: save silently, but only a
   // schedule that the window holds whole (see holdsWholeSchedule_).
   void SessionEnding();
-  void TimerTick();            // the one-second timer
+  void TimerTick();  // the one-second timer
 
   // Buttons.
   void SaveClicked();          // "Salva"
@@ -80,7 +66,7 @@ class SchedulerWindow : private ScheduleFields, private EffectSink {
   void TextEdited(int slot, Field field, const std::string& text);
   void TimeEdited(int slot, Field field, TimeOfDay time);
 
-  const TSchedule& schedule() const { return schedule_; }
+  const Schedule& schedule() const { return schedule_; }
   bool started() const { return started_; }
   bool exitFlag() const { return exitFlag_; }
   const TimeFormat& format() const { return services_.format; }
@@ -95,7 +81,8 @@ class SchedulerWindow : private ScheduleFields, private EffectSink {
   void SetCheckBoxState(int slot, bool checked);
   void ArmedFlagRule(int slot, bool checked);
 
-  // ScheduleFields: the store reads and sets the window's values.
+  // ScheduleFields: the store reads and sets the window's values, in the
+  // schedule and in the controls.
   std::string Text(int slot, Field field) override;
   void SetText(int slot, Field field, const std::string& text) override;
   TimeOfDay Time(int slot, Field field) override;
@@ -113,7 +100,8 @@ class SchedulerWindow : private ScheduleFields, private EffectSink {
 
   WindowView& view_;
   WindowServices services_;
-  TSchedule schedule_;                      // follows the controls on every edit
+  Schedule schedule_;                              // follows the controls on every edit
+  ModelFields model_{schedule_};                   // the schedule's values by slot and field
   std::array<bool, kSlotCount + 1> checkBoxes_{};  // by slot number
   std::unique_ptr<Registry> registry_;
   bool exitFlag_ = false;

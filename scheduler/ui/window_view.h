@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "store.h"
+#include "schedule.h"
 #include "time_of_day.h"
 #include "timeline.h"
 
@@ -32,7 +32,7 @@ class WindowView {
   virtual void SetNotes(const std::string& notes) = 0;
   // Whether the user has changed the notes box since SetNotes last set it.
   virtual bool NotesModified() = 0;
-  virtual void ApplyTimeline(const TTimelineLayout& layout) = 0;
+  virtual void ApplyTimeline(const TimelineLayout& layout) = 0;
 
   virtual void Minimize() = 0;
   // Asks the window to close; the request comes back as CloseRequested().

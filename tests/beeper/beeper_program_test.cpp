@@ -13,12 +13,13 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "file_bytes.h"
 #include "sine_samples.h"
+#include "temp_folder.h"
 #include "tone_sequence.h"
 
 extern char** environ;
@@ -27,15 +28,9 @@ namespace beeper {
 namespace {
 
 namespace fs = std::filesystem;
+using planora::test::ReadBytesIfAny;
 
 constexpr std::string_view kUnreadInput = "beeper reads nothing\n";
-
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 struct Outcome {
   int exitCode = -1;  // -1 when the program did not exit by itself
@@ -46,13 +41,6 @@ struct Outcome {
 
 class BeeperProgram : public testing::Test {
  protected:
-  void SetUp() override {
-    std::string dir = (fs::temp_directory_path() / "beeper-test-XXXXXX").string();
-    ASSERT_NE(mkdtemp(dir.data()), nullptr);
-    home_ = dir;
-  }
-  void TearDown() override { fs::remove_all(home_); }
-
   // ALSA reads ~/.asoundrc after the system's files, so it decides the
   // "default" device whatever this machine has.
   void SetSoundConfig(const std::string& text) { std::ofstream(home_ / ".asoundrc") << text; }
@@ -97,15 +85,16 @@ class BeeperProgram : public testing::Test {
     for (std::size_t i = 0; i < pids.size(); ++i) {
       int status = 0;
       if (waitpid(pids[i], &status, 0) == pids[i] && WIFEXITED(status)) outcomes[i].exitCode = WEXITSTATUS(status);
-      outcomes[i].out = ReadFile(OutPath(i));
-      outcomes[i].err = ReadFile(ErrPath(i));
+      outcomes[i].out = ReadBytesIfAny(OutPath(i));
+      outcomes[i].err = ReadBytesIfAny(ErrPath(i));
       ioctl(inputs[i], FIONREAD, &outcomes[i].unreadInput);
       close(inputs[i]);
     }
     return outcomes;
   }
 
-  fs::path home_;
+  planora::test::TempFolder folder_{"beeper-test-"};
+  fs::path home_ = folder_.path();
 
  private:
   fs::path OutPath(std::size_t i) const { return home_ / ("stdout-" + std::to_string(i)); }
@@ -164,7 +153,7 @@ TEST_F(BeeperProgram, SendsTheFiveTonesToTheDefaultDevice) {
     if (entry.path().filename().string().starts_with(capture.filename().string())) captures.push_back(entry.path());
   std::sort(captures.begin(), captures.end());
   std::string captured;
-  for (const fs::path& path : captures) captured += ReadFile(path);
+  for (const fs::path& path : captures) captured += ReadBytesIfAny(path);
 
   std::vector<std::int16_t> expected;
   for (const Tone& tone : AlertTones()) {

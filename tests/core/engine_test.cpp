@@ -7,12 +7,16 @@
 #include <string>
 #include <vector>
 
+#include "failure.h"
 #include "fake_clock.h"
+#include "times.h"
 
 namespace planora {
 namespace {
 
-using testing::FakeClock;
+using test::At;
+using test::FailureOf;
+using test::FakeClock;
 using Effects = std::vector<std::string>;
 
 const std::string kStart = "Launch ../Vidmora.exe ";
@@ -21,7 +25,7 @@ const std::string kStop = "Launch ../Vidmora.exe /StopRecord /Exit";
 // Writes each effect down and, like the window, carries out a disarm on the schedule.
 class RecordingSink : public EffectSink {
  public:
-  explicit RecordingSink(TSchedule& schedule) : schedule_(schedule) {}
+  explicit RecordingSink(Schedule& schedule) : schedule_(schedule) {}
   void Launch(const std::string& file, const std::string& parameters) override {
     effects.push_back("Launch " + file + " " + parameters);
   }
@@ -38,16 +42,14 @@ class RecordingSink : public EffectSink {
   std::optional<std::string> saveError;
 
  private:
-  TSchedule& schedule_;
+  Schedule& schedule_;
 };
-
-TimeOfDay At(int h, int m, int s, int ms = 0) { return TimeOfDay::FromHms(h, m, s, ms); }
 
 class EngineTest : public ::testing::Test {
  protected:
   void ArmRecording(int slot, TimeOfDay start, TimeOfDay stop, const std::string& channel = "RAI1",
                     const std::string& name = "auto") {
-    TRecordingSlot& r = schedule.Recording(slot);
+    RecordingSlot& r = schedule.Recording(slot);
     r = {true, name, start, stop, channel};
   }
   void ArmAction(int slot, TimeOfDay time) {
@@ -61,7 +63,7 @@ class EngineTest : public ::testing::Test {
     return sink.effects;
   }
 
-  TSchedule schedule;
+  Schedule schedule;
   FakeClock clock;
   TimeFormat format;  // 24-hour, ":", day/month/year with "/"
   RecordingSink sink{schedule};
@@ -120,9 +122,8 @@ TEST_F(EngineTest, SlotsDueTogetherFollowTheTickOrder) {
   ArmRecording(6, At(1, 0, 0), At(2, 0, 0), "C6");
   ArmRecording(11, At(1, 0, 0), At(2, 0, 0), "C11");
   ArmAction(7, At(1, 0, 0));
-  EXPECT_EQ(TickAt(At(1, 0, 0)),
-            (Effects{"Save", kStart + "/Minimize /CH:\"C6\" /StartRecord", "Save",
-                     kStart + "/Minimize /CH:\"C11\" /StartRecord", "Launch spegni 20 s"}));
+  EXPECT_EQ(TickAt(At(1, 0, 0)), (Effects{"Save", kStart + "/Minimize /CH:\"C6\" /StartRecord", "Save",
+                                          kStart + "/Minimize /CH:\"C11\" /StartRecord", "Launch spegni 20 s"}));
 }
 
 TEST_F(EngineTest, ReadsTheClockAfreshForEveryComparison) {
@@ -161,7 +162,7 @@ TEST_F(EngineTest, OneShotSlotsDisarmAndDailySlotsStayArmed) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.slot);
-    schedule = TSchedule();
+    schedule = Schedule();
     if (IsRecordingSlot(c.slot)) {
       ArmRecording(c.slot, At(3, 0, 0), At(4, 0, 0));
     } else {
@@ -190,16 +191,7 @@ TEST_F(EngineTest, AFailedSaveEndsTheTickBeforeTheStartLaunch) {
   ArmAction(7, At(21, 30, 0));
   sink.saveError = "Cannot create file memo.txt";
   clock.Set(At(21, 30, 0));
-  EXPECT_THROW(
-      {
-        try {
-          Tick(schedule, clock, format, sink);
-        } catch (const std::runtime_error& e) {
-          EXPECT_STREQ(e.what(), "Cannot create file memo.txt");
-          throw;
-        }
-      },
-      std::runtime_error);
+  EXPECT_EQ(FailureOf([&] { Tick(schedule, clock, format, sink); }), "Cannot create file memo.txt");
   EXPECT_EQ(sink.effects, Effects{});  // neither the viewer nor slot 7's shut-down
 }
 

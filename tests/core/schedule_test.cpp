@@ -9,10 +9,10 @@ namespace planora {
 namespace {
 
 TEST(Schedule, StartsAtTheInitialValues) {
-  const TSchedule schedule;
+  const Schedule schedule;
   for (int slot = 1; slot <= kSlotCount; ++slot) EXPECT_FALSE(schedule.Armed(slot)) << slot;
   for (int slot : kRecordingSlots) {
-    const TRecordingSlot& r = schedule.Recording(slot);
+    const RecordingSlot& r = schedule.Recording(slot);
     EXPECT_EQ(r.name, "auto");
     EXPECT_EQ(r.start, TimeOfDay{});
     EXPECT_EQ(r.stop, TimeOfDay{});

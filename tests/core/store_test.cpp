@@ -9,69 +9,27 @@
 #include <string>
 #include <vector>
 
+#include "failure.h"
+#include "memory_store.h"
 #include "model_fields.h"
 
 namespace planora {
 namespace {
 
-// The registry key in memory: it logs every call and can refuse one value.
-class MemoryRegistry : public Registry {
- public:
-  std::string ReadStoredText(std::string_view key, std::string_view name, std::string_view fallback) override {
-    EXPECT_EQ(key, kStoreKey);
-    log.push_back("read " + std::string(name));
-    if (onRead) onRead(std::string(name));
-    const auto found = values.find(std::string(name));
-    return found != values.end() ? found->second : std::string(fallback);
-  }
-  void WriteStoredText(std::string_view key, std::string_view name, std::string_view text) override {
-    EXPECT_EQ(key, kStoreKey);
-    if (name == refuse) throw std::runtime_error("Failed to set data for '" + std::string(name) + "'");
-    log.push_back("write " + std::string(name));
-    values[std::string(name)] = std::string(text);
-  }
-
-  std::map<std::string, std::string> values;
-  std::vector<std::string> log;
-  std::string refuse;
-  std::function<void(const std::string&)> onRead;
-};
-
-class MemoryFiles : public TextFiles {
- public:
-  bool Exists(const std::string& name) override { return files.count(name) != 0; }
-  std::string ReadAll(const std::string& name) override {
-    if (!Exists(name)) throw std::runtime_error("Cannot open file " + name);
-    return files.at(name);
-  }
-  void WriteAll(const std::string& name, std::string_view bytes) override {
-    if (readOnly) throw std::runtime_error("Cannot create file " + name);
-    files[name] = std::string(bytes);
-  }
-
-  std::map<std::string, std::string> files;
-  bool readOnly = false;
-};
-
-std::string Message(const std::function<void()>& operation) {
-  try {
-    operation();
-  } catch (const std::runtime_error& e) {
-    return e.what();
-  }
-  return "(no failure)";
-}
+using test::FailureOf;
+using test::MemoryFiles;
+using test::MemoryRegistry;
 
 class StoreTest : public testing::Test {
  protected:
   void Save() { SaveSchedule(fields, registry, files, format); }
   void Load() { LoadSchedule(fields, registry, files, format); }
   std::string LoadMessage() {
-    return Message([&] { Load(); });
+    return FailureOf([&] { Load(); });
   }
 
   TimeFormat format;
-  TSchedule schedule;
+  Schedule schedule;
   std::vector<std::pair<int, bool>> armedChanges;
   ModelFields fields{schedule, [this](int slot, bool armed) { armedChanges.emplace_back(slot, armed); }};
   MemoryRegistry registry;
@@ -119,10 +77,12 @@ TEST_F(StoreTest, SaveWritesTheNotesThenEveryValueInTableOrder) {
   for (std::size_t i = 0; i < 61; ++i) EXPECT_EQ(registry.log[i], "write " + std::string(StoredRows()[i].valueName));
 
   const std::map<std::string, std::string> some = {
-      {"nomempg3", "film"},        {"nomempg1", "auto"},          {"Edit2", "runpva"},
-      {"tempstart3", "21:30:00"},  {"tempstop14", "23:59:59"},    {"tempstart7", "01:02:03"},
-      {"tempstop1", "00:00:00"},   {"Csceltacanale1", "SKYCinema 1"}, {"Csceltacanale11", "RAI1"},
-      {"Csceltacanale2", ""},      {"attivazione3", "-1"},        {"attivazione9", "-1"},
+      {"nomempg3", "film"},        {"nomempg1", "auto"},
+      {"Edit2", "runpva"},         {"tempstart3", "21:30:00"},
+      {"tempstop14", "23:59:59"},  {"tempstart7", "01:02:03"},
+      {"tempstop1", "00:00:00"},   {"Csceltacanale1", "SKYCinema 1"},
+      {"Csceltacanale11", "RAI1"}, {"Csceltacanale2", ""},
+      {"attivazione3", "-1"},      {"attivazione9", "-1"},
       {"attivazione1", "0"},       {"attivazione14", "0"},
   };
   for (const auto& [name, text] : some) EXPECT_EQ(registry.values.at(name), text) << name;
@@ -130,19 +90,19 @@ TEST_F(StoreTest, SaveWritesTheNotesThenEveryValueInTableOrder) {
 
 TEST_F(StoreTest, SaveThatCannotWriteTheNotesWritesNoValue) {
   files.readOnly = true;
-  EXPECT_EQ(Message([&] { Save(); }), "Cannot create file memo.txt");
+  EXPECT_EQ(FailureOf([&] { Save(); }), "Cannot create file memo.txt");
   EXPECT_TRUE(registry.log.empty());
 }
 
 TEST_F(StoreTest, SaveStopsAtTheRefusedValueAndKeepsWhatWasWritten) {
   registry.refuse = "tempstart1";
-  EXPECT_EQ(Message([&] { Save(); }), "Failed to set data for 'tempstart1'");
+  EXPECT_EQ(FailureOf([&] { Save(); }), "Failed to set data for 'tempstart1'");
   EXPECT_EQ(registry.log.size(), 13u);
   EXPECT_EQ(registry.log.back(), "write Edit3");
 }
 
 TEST_F(StoreTest, LoadGivesEachValueToTheWindowBeforeReadingTheNext) {
-  TSchedule saved;
+  Schedule saved;
   saved.Recording(1).name = "first";
   saved.Recording(2).start = TimeOfDay::FromHms(8, 0, 0);
   saved.SetArmed(2, true);
@@ -181,15 +141,14 @@ TEST_F(StoreTest, ArmedTextsThatAreNumbersArmWhenNotZero) {
     bool valid;
     bool armed;
   } cases[] = {
-      {"-1", true, true}, {"1", true, true},    {"5", true, true},      {"0", true, false},
-      {"-0", true, false}, {"0.0", true, false}, {"2.5", true, true},   {"1e3", true, true},
-      {"", false, false},  {"x", false, false},  {"1x", false, false},  {" 1", false, false},
-      {"nan", false, false}, {"inf", false, false}, {"True", false, false},
+      {"-1", true, true},   {"1", true, true},    {"5", true, true},     {"0", true, false},    {"-0", true, false},
+      {"0.0", true, false}, {"2.5", true, true},  {"1e3", true, true},   {"", false, false},    {"x", false, false},
+      {"1x", false, false}, {" 1", false, false}, {"nan", false, false}, {"inf", false, false}, {"True", false, false},
   };
   for (const auto& c : cases) {
     for (bool before : {false, true}) {
       SCOPED_TRACE("'" + c.text + "' over " + (before ? "armed" : "disarmed"));
-      TSchedule saved;
+      Schedule saved;
       ModelFields savedFields(saved);
       SaveSchedule(savedFields, registry, files, format);
       registry.values["attivazione5"] = c.text;
@@ -212,7 +171,7 @@ TEST_F(StoreTest, ArmedTextsThatAreNumbersArmWhenNotZero) {
 }
 
 TEST_F(StoreTest, ArmedFlagRuleRunsOnlyForFlagsThatChange) {
-  TSchedule saved;
+  Schedule saved;
   saved.SetArmed(1, true);
   saved.SetArmed(2, true);
   ModelFields savedFields(saved);
@@ -242,19 +201,11 @@ TEST_F(StoreTest, NotesLoadAsCrLfTextUpToTheCapacity) {
   EXPECT_TRUE(registry.log.empty());
 }
 
-TEST_F(StoreTest, ChannelListAndItsEditor) {
+TEST_F(StoreTest, ChannelList) {
   files.files["canali.txt"] = "A\r\n\r\nB\r\n";
   EXPECT_EQ(ReadChannelList(files), (std::vector<std::string>{"A", "", "B"}));
   files.files.clear();
-  EXPECT_EQ(Message([&] { ReadChannelList(files); }), "Cannot open file canali.txt");
-
-  std::vector<std::pair<std::string, std::string>> launches;
-  // The launcher's result (false: could not start) is not looked at.
-  EditChannelList([&](const std::string& file, const std::string& parameters) {
-    launches.emplace_back(file, parameters);
-    return false;
-  });
-  EXPECT_EQ(launches, (std::vector<std::pair<std::string, std::string>>{{"canali.txt", ""}}));
+  EXPECT_EQ(FailureOf([&] { ReadChannelList(files); }), "Cannot open file canali.txt");
 }
 
 // The entries are UTF-8 whatever the file is in: a list that is not UTF-8
@@ -265,7 +216,11 @@ TEST_F(StoreTest, ChannelListIsReadInItsOwnEncoding) {
     std::vector<std::string> entries;
   } cases[] = {
       {"RAI1\r\nRAI\xE8\r\n", {"RAI1", "RAI\xC3\xA8"}},
-      {"RAI\xC3\xA8\nRAI\xC2\xA0" "2", {"RAI\xC3\xA8", "RAI\xC2\xA0" "2"}},
+      {"RAI\xC3\xA8\nRAI\xC2\xA0"
+       "2",
+       {"RAI\xC3\xA8",
+        "RAI\xC2\xA0"
+        "2"}},
       {"\xEF\xBB\xBFRAI1\r\nRAI\xC3\xA8", {"RAI1", "RAI\xC3\xA8"}},
       {"\x80 \x9D\r\n\xC3\xA8", {"\xE2\x82\xAC \xC2\x9D", "\xC3\x83\xC2\xA8"}},
       // What follows a zero byte is no part of the list, nor of its encoding.
@@ -278,7 +233,7 @@ TEST_F(StoreTest, ChannelListIsReadInItsOwnEncoding) {
 }
 
 TEST(ModelFields, ReadsAndSetsEveryStoredField) {
-  TSchedule schedule;
+  Schedule schedule;
   ModelFields fields(schedule);
   for (const StoredRow& row : StoredRows()) {
     SCOPED_TRACE(std::string(row.valueName));
@@ -295,7 +250,7 @@ TEST(ModelFields, ReadsAndSetsEveryStoredField) {
     }
   }
   for (int slot : kRecordingSlots) {
-    const TRecordingSlot& r = schedule.Recording(slot);
+    const RecordingSlot& r = schedule.Recording(slot);
     EXPECT_EQ(r.name, "nomempg" + std::to_string(slot));
     EXPECT_EQ(r.channel, "Csceltacanale" + std::to_string(slot));
     EXPECT_EQ(r.start, TimeOfDay::FromHms(slot, 0, 0));

@@ -51,13 +51,12 @@ TEST(Windows1252, BytesAndTheirCharacters) {
 
 TEST(Windows1252, TextItCannotHoldHasNoBytes) {
   for (std::string_view text : {
-           "\u2192",        // →
-           "a\u0142b",      // ł
-           "\u0080",        // the C1 controls other than the five undefined bytes
-           "\u009F",
-           "\u0100",
-           "\U0001F600",    // beyond the basic plane
-           "caff\xE8",      // not UTF-8 at all
+           "\u2192",    // →
+           "a\u0142b",  // ł
+           "\u0080",    // the C1 controls other than the five undefined bytes
+           "\u009F", "\u0100",
+           "\U0001F600",  // beyond the basic plane
+           "caff\xE8",    // not UTF-8 at all
        }) {
     EXPECT_EQ(Utf8ToWindows1252(text), std::nullopt) << text;
   }
@@ -71,35 +70,41 @@ TEST(Utf8, WellFormedOrNot) {
   } cases[] = {
       {"", true},
       {"plain ASCII\r\n", true},
-      {"\xC2\x80", true},          // U+0080, the least of two bytes
-      {"\xDF\xBF", true},          // U+07FF
-      {"\xE0\xA0\x80", true},      // U+0800
-      {"\xED\x9F\xBF", true},      // U+D7FF, just below the surrogates
-      {"\xEE\x80\x80", true},      // U+E000, just above them
-      {"\xEF\xBB\xBF" "abc", true},  // with the byte-order mark
+      {"\xC2\x80", true},      // U+0080, the least of two bytes
+      {"\xDF\xBF", true},      // U+07FF
+      {"\xE0\xA0\x80", true},  // U+0800
+      {"\xED\x9F\xBF", true},  // U+D7FF, just below the surrogates
+      {"\xEE\x80\x80", true},  // U+E000, just above them
+      {"\xEF\xBB\xBF"
+       "abc",
+       true},                      // with the byte-order mark
       {"\xEF\xBF\xBF", true},      // U+FFFF
       {"\xF0\x90\x80\x80", true},  // U+10000
       {"\xF4\x8F\xBF\xBF", true},  // U+10FFFF, the greatest
       {"caff\xE8", false},         // Windows-1252
       {"\x80", false},             // a continuation byte alone
       {"\xBF", false},
-      {"\xC0\x80", false},         // overlong forms
+      {"\xC0\x80", false},  // overlong forms
       {"\xC1\xBF", false},
       {"\xE0\x80\x80", false},
       {"\xE0\x9F\xBF", false},
       {"\xF0\x80\x80\x80", false},
       {"\xF0\x8F\xBF\xBF", false},
-      {"\xED\xA0\x80", false},     // surrogate halves
+      {"\xED\xA0\x80", false},  // surrogate halves
       {"\xED\xBF\xBF", false},
       {"\xF4\x90\x80\x80", false},  // above U+10FFFF
       {"\xF5\x80\x80\x80", false},
       {"\xFE", false},
       {"\xFF", false},
-      {"a\xC3", false},            // sequences cut short
+      {"a\xC3", false},  // sequences cut short
       {"\xE2\x82", false},
       {"\xF0\x9F\x98", false},
-      {"\xC3" "A", false},         // a lead byte without its continuation
-      {"\xE2\x82" "A", false},
+      {"\xC3"
+       "A",
+       false},  // a lead byte without its continuation
+      {"\xE2\x82"
+       "A",
+       false},
   };
   for (const auto& [bytes, utf8] : cases) EXPECT_EQ(IsUtf8(bytes), utf8) << ::testing::PrintToString(bytes);
 }
@@ -113,12 +118,16 @@ TEST(TextEncoding, AFileIsUtf8WhenWholeElseWindows1252) {
       {"", TextEncoding::Utf8, ""},
       {"RAI1\r\n", TextEncoding::Utf8, "RAI1\r\n"},
       {"caff\xC3\xA8", TextEncoding::Utf8, "caff\u00E8"},
-      {"\xEF\xBB\xBF" "caff\xC3\xA8", TextEncoding::Utf8WithBom, "caff\u00E8"},
+      {"\xEF\xBB\xBF"
+       "caff\xC3\xA8",
+       TextEncoding::Utf8WithBom, "caff\u00E8"},
       {"\xEF\xBB\xBF", TextEncoding::Utf8WithBom, ""},
       {"\xEF\xBB\xBF\xEF\xBB\xBFx", TextEncoding::Utf8WithBom, "\uFEFFx"},  // one mark is the file's
       {"caff\xE8", TextEncoding::Windows1252, "caff\u00E8"},
       // One byte that is not UTF-8 makes the whole file Windows-1252.
-      {"a\xC2\xA0" "b\xE8", TextEncoding::Windows1252, "a\u00C2\u00A0b\u00E8"},
+      {"a\xC2\xA0"
+       "b\xE8",
+       TextEncoding::Windows1252, "a\u00C2\u00A0b\u00E8"},
       {"\xEF\xBB\xBF\xE8", TextEncoding::Windows1252, "\u00EF\u00BB\u00BF\u00E8"},
   };
   for (const auto& [bytes, encoding, text] : cases) {
@@ -143,7 +152,10 @@ TEST(TextEncoding, TextWindows1252CannotHoldIsWrittenAsUtf8) {
       {"caff\u00E8 \u2192", TextEncoding::Windows1252, "caff\xC3\xA8 \xE2\x86\x92", TextEncoding::Utf8},
       {"\u0081\u0142", TextEncoding::Windows1252, "\xC2\x81\xC5\x82", TextEncoding::Utf8},
       {"caff\u00E8", TextEncoding::Utf8, "caff\xC3\xA8", TextEncoding::Utf8},
-      {"caff\u00E8", TextEncoding::Utf8WithBom, "\xEF\xBB\xBF" "caff\xC3\xA8", TextEncoding::Utf8WithBom},
+      {"caff\u00E8", TextEncoding::Utf8WithBom,
+       "\xEF\xBB\xBF"
+       "caff\xC3\xA8",
+       TextEncoding::Utf8WithBom},
   };
   for (const auto& [text, encoding, bytes, written] : cases) {
     const EncodedText encoded = EncodeText(text, encoding);

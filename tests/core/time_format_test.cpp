@@ -2,11 +2,16 @@
 
 #include <gtest/gtest.h>
 
-#include <stdexcept>
 #include <string>
+
+#include "failure.h"
+#include "times.h"
 
 namespace planora {
 namespace {
+
+using test::At;
+using test::FailureOf;
 
 TimeFormat Format24(std::string separator = ":", bool leadingZero = true) {
   TimeFormat f;
@@ -37,8 +42,6 @@ const NamedFormat kFormats[] = {
     {"24h dot", Format24(".")},
     {"24h no leading zero", Format24(":", false)},
 };
-
-TimeOfDay At(int h, int m, int s, int ms = 0) { return TimeOfDay::FromHms(h, m, s, ms); }
 
 TEST(TimeText, FollowsTheFormat) {
   const struct {
@@ -92,14 +95,10 @@ TEST(TimeFromText, TakesTextsWithoutSecondsOrMinutes) {
     const char* text;
     TimeOfDay time;
   } cases[] = {
-      {Format24(), "21:30", At(21, 30, 0)},
-      {Format24(), "21", At(21, 0, 0)},
-      {Format24(), "9:5:7", At(9, 5, 7)},
-      {Format24("."), "21.30", At(21, 30, 0)},
-      {Format12(false), "9:30 PM", At(21, 30, 0)},
-      {Format12(false), "9 pm", At(21, 0, 0)},
-      {Format12(false), "12 AM", At(0, 0, 0)},
-      {Format12(false), "21:30:00", At(21, 30, 0)},
+      {Format24(), "21:30", At(21, 30, 0)},        {Format24(), "21", At(21, 0, 0)},
+      {Format24(), "9:5:7", At(9, 5, 7)},          {Format24("."), "21.30", At(21, 30, 0)},
+      {Format12(false), "9:30 PM", At(21, 30, 0)}, {Format12(false), "9 pm", At(21, 0, 0)},
+      {Format12(false), "12 AM", At(0, 0, 0)},     {Format12(false), "21:30:00", At(21, 30, 0)},
       {Format12(true), "PM 9:30", At(21, 30, 0)},
   };
   for (const auto& c : cases) {
@@ -113,19 +112,14 @@ TEST(TimeFromText, RejectsAnythingElseWithTheExactMessage) {
     TimeFormat format;
     const char* text;
   } cases[] = {
-      {Format24(), "21.30.00"}, {Format24(), ""},          {Format24(), "tempstart1"}, {Format24(), "24:00:00"},
-      {Format24(), "21:60:00"}, {Format24(), "21:30:60"},  {Format24(), "21:30:00:00"}, {Format24(), "21:30:"},
-      {Format24(), "21::00"},   {Format24(), "123:00:00"}, {Format24("."), "21:30:00"},  {Format12(false), "13:00 PM"},
+      {Format24(), "21.30.00"}, {Format24(), ""},           {Format24(), "tempstart1"},  {Format24(), "24:00:00"},
+      {Format24(), "21:60:00"}, {Format24(), "21:30:60"},   {Format24(), "21:30:00:00"}, {Format24(), "21:30:"},
+      {Format24(), "21::00"},   {Format24(), "123:00:00"},  {Format24("."), "21:30:00"}, {Format12(false), "13:00 PM"},
       {Format24(), "-1:00:00"}, {Format24(), "21:30:00 x"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
-    try {
-      TimeFromText(c.format, c.text);
-      ADD_FAILURE() << "accepted";
-    } catch (const std::runtime_error& e) {
-      EXPECT_EQ(std::string(e.what()), "'" + std::string(c.text) + "' is not a valid time");
-    }
+    EXPECT_EQ(FailureOf([&] { TimeFromText(c.format, c.text); }), std::string("'") + c.text + "' is not a valid time");
   }
 }
 

@@ -4,18 +4,20 @@
 
 #include <cmath>
 
+#include "times.h"
+
 namespace planora {
 namespace {
 
-TimeOfDay At(int h, int m, int s = 0) { return TimeOfDay::FromHms(h, m, s); }
+using test::At;
 
 TEST(TimelineRow, MatchesTheRowTable) {
   const struct {
     int hour, minute, row;
   } cases[] = {
-      {0, 0, 0},     {0, 1, 0},     {0, 2, 1},     {0, 36, 11},   {0, 37, 12},   {6, 0, 115},
-      {10, 0, 192},  {10, 2, 192},  {10, 3, 193},  {12, 0, 230},  {18, 0, 345},  {21, 30, 412},
-      {22, 0, 422},  {23, 24, 448}, {23, 25, 449}, {23, 58, 459}, {23, 59, 460},
+      {0, 0, 0},    {0, 1, 0},     {0, 2, 1},     {0, 36, 11},   {0, 37, 12},   {6, 0, 115},
+      {10, 0, 192}, {10, 2, 192},  {10, 3, 193},  {12, 0, 230},  {18, 0, 345},  {21, 30, 412},
+      {22, 0, 422}, {23, 24, 448}, {23, 25, 449}, {23, 58, 459}, {23, 59, 460},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(TimelineRow(c.hour, c.minute), c.row) << c.hour << ":" << c.minute;
@@ -43,9 +45,9 @@ class TimelineLayoutTest : public ::testing::Test {
   const TimelineMarker& Marker(int slot) const { return layout.markers[static_cast<std::size_t>(slot - 7)]; }
   void Lay(TimeOfDay now = At(12, 0)) { layout = ComputeTimelineLayout(schedule, now, format); }
 
-  TSchedule schedule;
+  Schedule schedule;
   TimeFormat format;
-  TTimelineLayout layout;
+  TimelineLayout layout;
 };
 
 TEST_F(TimelineLayoutTest, NothingArmedParksEverythingButStillCaptionsIt) {
@@ -72,13 +74,13 @@ TEST_F(TimelineLayoutTest, BarsRunFromStartRowToStopRowAndHangPastMidnight) {
     TimeOfDay start, stop;
     int top, height;
   } cases[] = {
-      {At(9, 0), At(9, 0), 172, 0},           // start equal to stop
-      {At(10, 1), At(10, 0), 192, 0},         // stop earlier on the same row: no wrap
-      {At(10, 3), At(10, 2), 193, 459},       // stop a row above: ends tomorrow
-      {At(22, 0), At(2, 0), 422, 76},         // hangs 38 rows below the day
-      {At(0, 0), At(23, 59), 0, 460},         // the whole day
+      {At(9, 0), At(9, 0), 172, 0},      // start equal to stop
+      {At(10, 1), At(10, 0), 192, 0},    // stop earlier on the same row: no wrap
+      {At(10, 3), At(10, 2), 193, 459},  // stop a row above: ends tomorrow
+      {At(22, 0), At(2, 0), 422, 76},    // hangs 38 rows below the day
+      {At(0, 0), At(23, 59), 0, 460},    // the whole day
       {At(23, 59), At(0, 0), 460, 0},
-      {At(23, 59), At(23, 58), 460, 459},     // lowest reach: row 918
+      {At(23, 59), At(23, 58), 460, 459},       // lowest reach: row 918
       {At(21, 30, 59), At(23, 0, 0), 412, 29},  // seconds dropped
   };
   for (const auto& c : cases) {

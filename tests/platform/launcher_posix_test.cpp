@@ -14,15 +14,20 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "file_bytes.h"
+#include "temp_folder.h"
+
 namespace planora {
 namespace {
+
+using test::ReadBytesIfAny;
+using test::WriteBytes;
 
 namespace fs = std::filesystem;
 
@@ -43,19 +48,12 @@ std::ostream& operator<<(std::ostream& out, const Record& record) {
   return out;
 }
 
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 // The processes whose parent is this one, each as "pid state".
 std::vector<std::string> ChildrenOfThisProcess() {
   std::vector<std::string> children;
   const std::string self = std::to_string(getpid());
   for (const fs::directory_entry& entry : fs::directory_iterator("/proc")) {
-    const std::string stat = ReadFile(entry.path() / "stat");
+    const std::string stat = ReadBytesIfAny(entry.path() / "stat");
     const std::size_t nameEnd = stat.rfind(')');  // the name may hold blanks and parentheses
     if (nameEnd == std::string::npos) continue;
     std::istringstream fields(stat.substr(nameEnd + 1));
@@ -70,25 +68,20 @@ std::vector<std::string> ChildrenOfThisProcess() {
 class LauncherTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/planora-launch-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    root_ = fs::canonical(pattern);
+    root_ = fs::canonical(folder_.path());
     fs::create_directories(work());
     fs::create_directories(bin());
-    previousFolder_ = fs::current_path();
-    fs::current_path(work());
+    cwd_.emplace(work().string());
     if (const char* path = std::getenv("PATH")) previousPath_ = path;
     setenv("PATH", bin().c_str(), 1);
   }
 
   void TearDown() override {
-    fs::current_path(previousFolder_);
     if (previousPath_) {
       setenv("PATH", previousPath_->c_str(), 1);
     } else {
       unsetenv("PATH");
     }
-    fs::remove_all(root_);
   }
 
   fs::path work() const { return root_ / "work"; }  // the scheduler's working directory
@@ -98,17 +91,14 @@ class LauncherTest : public ::testing::Test {
   // the record `name`, then marks the record done.
   void WriteRecorder(const fs::path& path, const std::string& name) {
     const std::string record = (root_ / name).string();
-    WriteScript(path,
-                "{ pwd -P; for argument in \"$@\"; do printf '%s\\n' \"$argument\"; done; } > '" + record +
-                    "'\n: > '" + record + ".done'\n");
+    WriteScript(path, "{ pwd -P; for argument in \"$@\"; do printf '%s\\n' \"$argument\"; done; } > '" + record +
+                          "'\n: > '" + record + ".done'\n");
   }
 
   static void WriteScript(const fs::path& path, const std::string& body) {
-    WriteFile(path, "#!/bin/sh\n" + body);
+    WriteBytes(path, "#!/bin/sh\n" + body);
     fs::permissions(path, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec);
   }
-
-  static void WriteFile(const fs::path& path, const std::string& text) { std::ofstream(path) << text; }
 
   // Waits until the record `name` is done and reads it.
   std::optional<Record> WaitForRecord(const std::string& name) {
@@ -118,7 +108,7 @@ class LauncherTest : public ::testing::Test {
       if (std::chrono::steady_clock::now() > deadline) return std::nullopt;
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    std::istringstream lines(ReadFile(record));
+    std::istringstream lines(ReadBytesIfAny(record));
     Record result;
     std::getline(lines, result.folder);
     for (std::string line; std::getline(lines, line);) result.arguments.push_back(line);
@@ -130,7 +120,8 @@ class LauncherTest : public ::testing::Test {
   fs::path root_;
 
  private:
-  fs::path previousFolder_;
+  test::TempFolder folder_{"planora-launch-"};
+  std::optional<test::WorkingDirectory> cwd_;
   std::optional<std::string> previousPath_;
 };
 
@@ -163,7 +154,7 @@ TEST_F(LauncherTest, RunFileTextIsOneFileName) {
 
 TEST_F(LauncherTest, WindowsProgramRunsUnderWine) {
   WriteRecorder(bin() / "wine", "wine");
-  WriteFile(root_ / "Vidmora.exe", "MZ");
+  WriteBytes(root_ / "Vidmora.exe", "MZ");
   ASSERT_TRUE(Launch("../Vidmora.exe", R"(/StopRecord /Exit)"));
   EXPECT_EQ(WaitForRecord("wine"), (Record{work(), {"../Vidmora.exe", "/StopRecord", "/Exit"}}));
 }
@@ -174,7 +165,7 @@ TEST_F(LauncherTest, WindowsEndingsAreKnownInAnyCase) {
   for (const char* file : files) {
     SCOPED_TRACE(file);
     fs::remove(root_ / "wine.done");
-    WriteFile(work() / file, "MZ");
+    WriteBytes(work() / file, "MZ");
     ASSERT_TRUE(Launch(file, "x"));
     EXPECT_EQ(WaitForRecord("wine"), (Record{work(), {std::string("./") + file, "x"}}));
   }
@@ -182,7 +173,7 @@ TEST_F(LauncherTest, WindowsEndingsAreKnownInAnyCase) {
 
 TEST_F(LauncherTest, DocumentOpensWithTheDesktopOpener) {
   WriteRecorder(bin() / "xdg-open", "opener");
-  WriteFile(work() / "canali.txt", "RAI1\n");
+  WriteBytes(work() / "canali.txt", "RAI1\n");
   ASSERT_TRUE(Launch("canali.txt", "ignored parameters"));
   EXPECT_EQ(WaitForRecord("opener"), (Record{work(), {"./canali.txt"}}));
 }
@@ -198,7 +189,7 @@ TEST_F(LauncherTest, ExecutableDocumentOpensWithTheDesktopOpener) {
   for (const Document& document : documents) {
     SCOPED_TRACE(document.name);
     fs::remove(root_ / "opener.done");
-    WriteFile(work() / document.name, document.text);
+    WriteBytes(work() / document.name, document.text);
     fs::permissions(work() / document.name, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                                                 fs::perms::others_read | fs::perms::others_exec);
     ASSERT_TRUE(Launch(document.name, "ignored parameters"));
@@ -209,7 +200,7 @@ TEST_F(LauncherTest, ExecutableDocumentOpensWithTheDesktopOpener) {
 TEST_F(LauncherTest, WindowsProgramWithoutWineFails) {
   // The opener would drop /StopRecord /Exit, and might start the viewer.
   WriteRecorder(bin() / "xdg-open", "opener");
-  WriteFile(root_ / "Vidmora.exe", "MZ");
+  WriteBytes(root_ / "Vidmora.exe", "MZ");
   EXPECT_FALSE(Launch("../Vidmora.exe", "/StopRecord /Exit"));
   fs::permissions(root_ / "Vidmora.exe", fs::perms::owner_all);  // executable, as on a vfat mount
   EXPECT_FALSE(Launch("../Vidmora.exe", "/StopRecord /Exit"));
@@ -218,13 +209,13 @@ TEST_F(LauncherTest, WindowsProgramWithoutWineFails) {
 
 TEST_F(LauncherTest, WhatCannotBeStartedFails) {
   WriteRecorder(bin() / "spegni", "spegni");
-  WriteFile(work() / "broken", "no program at all\n");
+  WriteBytes(work() / "broken", "no program at all\n");
   fs::permissions(work() / "broken", fs::perms::owner_all);
-  WriteFile(work() / "canali.txt", "RAI1\n");  // no xdg-open on PATH
+  WriteBytes(work() / "canali.txt", "RAI1\n");  // no xdg-open on PATH
   fs::create_directories(bin() / "folder");
 
-  const char* const files[] = {"",       "missing", "./missing", "../missing.exe", "spegni 10 s", "spegni ",
-                               "broken", "canali.txt", "folder"};
+  const char* const files[] = {"",        "missing", "./missing",  "../missing.exe", "spegni 10 s",
+                               "spegni ", "broken",  "canali.txt", "folder"};
   for (const char* file : files) {
     EXPECT_FALSE(Launch(file, "")) << "file [" << file << "]";
   }
@@ -234,10 +225,12 @@ TEST_F(LauncherTest, NoTextReachesAShell) {
   WriteRecorder(root_ / "viewer", "viewer");
   WriteRecorder(bin() / "touch", "touch");  // what an injected "touch" would run
   ASSERT_TRUE(Launch("../viewer", R"(/Minimize /CH:""; touch pwned; "" /StartRecord:"$(touch pwned)`touch pwned`")"));
-  EXPECT_EQ(WaitForRecord("viewer"),
-            (Record{work(), {"/Minimize", "/CH:;", "touch", "pwned;", "", "/StartRecord:$(touch pwned)`touch pwned`"}}));
+  EXPECT_EQ(
+      WaitForRecord("viewer"),
+      (Record{work(), {"/Minimize", "/CH:;", "touch", "pwned;", "", "/StartRecord:$(touch pwned)`touch pwned`"}}));
 
-  const char* const files[] = {"x; touch pwned", "$(touch pwned)", "`touch pwned`", "x && touch pwned", "x|touch pwned"};
+  const char* const files[] = {"x; touch pwned", "$(touch pwned)", "`touch pwned`", "x && touch pwned",
+                               "x|touch pwned"};
   for (const char* file : files) {
     EXPECT_FALSE(Launch(file, "; touch pwned")) << file;
   }
@@ -267,7 +260,7 @@ TEST_F(LauncherTest, ChildStartsWithCleanSignals) {
   pthread_sigmask(SIG_SETMASK, &previousMask, nullptr);
   ASSERT_TRUE(started);
   ASSERT_TRUE(WaitForRecord("signal-state"));
-  std::istringstream lines(ReadFile(root_ / "signal-state"));
+  std::istringstream lines(ReadBytesIfAny(root_ / "signal-state"));
   std::string name;
   std::uint64_t blockedNow = 0;
   std::uint64_t ignoredNow = 0;
@@ -284,7 +277,7 @@ TEST_F(LauncherTest, LeavesNoZombieBehind) {
   WriteRecorder(root_ / "first", "first");
   WriteRecorder(bin() / "second", "second");
   WriteRecorder(bin() / "xdg-open", "opener");
-  WriteFile(work() / "memo.txt", "");
+  WriteBytes(work() / "memo.txt", "");
   ASSERT_TRUE(Launch("../first", "a"));
   ASSERT_TRUE(Launch("second", "b"));
   ASSERT_TRUE(Launch("memo.txt", ""));

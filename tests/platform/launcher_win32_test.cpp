@@ -12,8 +12,11 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <thread>
+
+#include "temp_folder.h"
 
 namespace planora {
 namespace {
@@ -44,25 +47,20 @@ std::string AwaitFile(const fs::path& path) {
 class LauncherTest : public testing::Test {
  protected:
   void SetUp() override {
-    folder_ = fs::temp_directory_path() / ("planora-launch-" + std::to_string(GetCurrentProcessId()));
     fs::create_directories(folder_ / "inner");
-    saved_ = fs::current_path();
-    fs::current_path(folder_ / "inner");
+    cwd_.emplace((folder_ / "inner").string());
     // Writes its whole parameter text and its working folder.
-    std::ofstream(folder_ / "record.bat", std::ios::binary)
-        << "@echo off\r\n"
-           "echo [%*]> \"%~dp0record.txt\"\r\n"
-           "echo %CD%>> \"%~dp0record.txt\"\r\n"
-           "echo end>> \"%~dp0record.txt\"\r\n";
-  }
-  void TearDown() override {
-    std::error_code ignored;
-    fs::current_path(saved_, ignored);
-    fs::remove_all(folder_, ignored);
+    std::ofstream(folder_ / "record.bat", std::ios::binary) << "@echo off\r\n"
+                                                               "echo [%*]> \"%~dp0record.txt\"\r\n"
+                                                               "echo %CD%>> \"%~dp0record.txt\"\r\n"
+                                                               "echo end>> \"%~dp0record.txt\"\r\n";
   }
 
-  fs::path folder_;
-  fs::path saved_;
+  test::TempFolder temp_{"planora-launch-"};
+  fs::path folder_ = temp_.path();
+
+ private:
+  std::optional<test::WorkingDirectory> cwd_;
 };
 
 TEST_F(LauncherTest, RelativeNameResolvesAgainstTheWorkingFolderAndGetsTheParametersVerbatim) {

@@ -5,8 +5,6 @@
 #include "locale_format.h"
 
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -15,26 +13,15 @@
 #include <string>
 #include <vector>
 
-extern char** environ;
+#include "system_posix.h"
 
 namespace planora {
 namespace {
 
 namespace fs = std::filesystem;
+using test::RunAndWait;
 
 const fs::path kLocaleDir = PLANORA_TEST_LOCALE_DIR;
-
-// Runs a program found on PATH and waits for it; its exit status, or -1.
-int RunAndWait(std::vector<std::string> arguments) {
-  std::vector<char*> argv;
-  for (std::string& argument : arguments) argv.push_back(argument.data());
-  argv.push_back(nullptr);
-  pid_t child = 0;
-  if (posix_spawnp(&child, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
-  int status = 0;
-  if (waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
-  return WEXITSTATUS(status);
-}
 
 // Compiles `source` (e.g. "it_IT") as "<source>.UTF-8" unless an earlier run
 // did. Each run compiles into a folder of its own and renames it into place,
@@ -46,8 +33,8 @@ void CompileLocale(const std::string& source) {
   const fs::path scratch = kLocaleDir / (source + ".tmp-" + std::to_string(getpid()));
   fs::remove_all(scratch);
   const int status = RunAndWait({"localedef", "-i", source, "-f", "UTF-8", scratch.string()});
-  ASSERT_TRUE(fs::exists(scratch / "LC_TIME")) << "localedef -i " << source << " failed with " << status
-                                               << " (needs the locales package)";
+  ASSERT_TRUE(fs::exists(scratch / "LC_TIME"))
+      << "localedef -i " << source << " failed with " << status << " (needs the locales package)";
   std::error_code taken;
   fs::rename(scratch, target, taken);  // fails only where another run was first
   fs::remove_all(scratch);
@@ -162,8 +149,8 @@ const EnvironmentCase kEnvironmentCases[] = {
 TEST_F(LocaleFormatTest, UserLocaleFollowsTheEnvironment) {
   SetEnv("LC_NUMERIC", "en_US.UTF-8");
   for (const EnvironmentCase& c : kEnvironmentCases) {
-    SCOPED_TRACE(std::string("LC_ALL=") + (c.lcAll ? c.lcAll : "(unset)") + " LC_TIME=" +
-                 (c.lcTime ? c.lcTime : "(unset)") + " LANG=" + (c.lang ? c.lang : "(unset)"));
+    SCOPED_TRACE(std::string("LC_ALL=") + (c.lcAll ? c.lcAll : "(unset)") +
+                 " LC_TIME=" + (c.lcTime ? c.lcTime : "(unset)") + " LANG=" + (c.lang ? c.lang : "(unset)"));
     const auto value = [](const char* text) { return text ? std::optional<std::string>(text) : std::nullopt; };
     SetEnv("LC_ALL", value(c.lcAll));
     SetEnv("LC_TIME", value(c.lcTime));

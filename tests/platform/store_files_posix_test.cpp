@@ -1,36 +1,23 @@
 // The side files on disk: whole reads and writes by relative name.
-#include <dirent.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
 
-#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "failure.h"
+#include "file_bytes.h"
 #include "model_fields.h"
 #include "store.h"
-#include "store_test_support.h"
+#include "system_posix.h"
+#include "temp_folder.h"
 #include "text_files.h"
 
 namespace planora {
 namespace {
 
-using namespace testing_support;
-
-// The names in `folder`, sorted, without "." and "..".
-std::vector<std::string> Entries(const std::string& folder) {
-  std::vector<std::string> names;
-  DIR* dir = ::opendir(folder.c_str());
-  if (dir == nullptr) throw std::runtime_error("cannot list " + folder);
-  while (const dirent* entry = ::readdir(dir)) {
-    const std::string name = entry->d_name;
-    if (name != "." && name != "..") names.push_back(name);
-  }
-  ::closedir(dir);
-  std::sort(names.begin(), names.end());
-  return names;
-}
+using namespace test;
 
 // While it lives, no file of this process may grow beyond `bytes`: a write
 // past that fails with EFBIG, as on a full disk, and SIGXFSZ is ignored
@@ -60,8 +47,7 @@ class FileSizeLimit {
 
 class SideFiles : public testing::Test {
  protected:
-  TempFolder folder;
-  WorkingDirectory cwd{folder.path()};
+  WorkingFolder folder;
   DiskTextFiles files;
 };
 
@@ -220,7 +206,7 @@ TEST_F(SideFiles, UnreadableNotesStopTheLoadBeforeAnyValue) {
       }
       void WriteStoredText(std::string_view, std::string_view, std::string_view) override {}
     } registry;
-    TSchedule schedule;
+    Schedule schedule;
     ModelFields fields(schedule);
     LoadSchedule(fields, registry, files, TimeFormat{});
   });

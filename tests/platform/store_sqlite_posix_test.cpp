@@ -6,18 +6,20 @@
 #include <sstream>
 #include <string>
 
+#include "failure.h"
+#include "file_bytes.h"
 #include "model_fields.h"
+#include "registry_sqlite.h"
 #include "schedule_samples.h"
-#include "sqlite_registry.h"
 #include "store.h"
-#include "store_test_support.h"
+#include "system_posix.h"
+#include "temp_folder.h"
 #include "text_files.h"
 
 namespace planora {
 namespace {
 
-using namespace testing_support;
-using namespace testing_samples;
+using namespace test;
 
 class StoreOnDisk : public testing::Test {
  protected:
@@ -28,23 +30,19 @@ class StoreOnDisk : public testing::Test {
   // A child process may not share a connection with this one.
   void CloseRegistry() { registry_.reset(); }
 
-  void Save(const TSchedule& from, const std::string& notes = "", const TimeFormat& f = {}) {
-    TSchedule copy = from;
-    ModelFields source(copy);
-    source.SetNotes(notes);
-    SaveSchedule(source, Registry(), files, f);
+  void Save(const Schedule& from, const std::string& notes = "", const TimeFormat& f = {}) {
+    SaveWithNotes(from, notes, Registry(), files, f);
   }
   std::string LoadMessage(const TimeFormat& f = {}) {
     return FailureOf([&] { LoadSchedule(fields, Registry(), files, f); });
   }
   std::string Stored(const std::string& name) { return Registry().ReadStoredText(kStoreKey, name, "(absent)"); }
 
-  TempFolder folder;
-  WorkingDirectory cwd{folder.path()};
+  WorkingFolder folder;
   std::string registryFile = folder / "config/planora/registry.sqlite3";
   DiskTextFiles files;
   TimeFormat format;
-  TSchedule schedule;
+  Schedule schedule;
   ModelFields fields{schedule};
 
  private:
@@ -52,7 +50,7 @@ class StoreOnDisk : public testing::Test {
 };
 
 TEST_F(StoreOnDisk, EveryKindOfValueComesBack) {
-  const TSchedule saved = Filled();
+  const Schedule saved = Filled();
   const std::string notes = "line one\r\n\r\n  \\ \"notes\" \r\nlast\r\n";
   Save(saved, notes);
   EXPECT_EQ(ReadBytes(folder / "memo.txt"), notes);
@@ -67,41 +65,41 @@ TEST_F(StoreOnDisk, EveryKindOfValueComesBack) {
 }
 
 TEST_F(StoreOnDisk, FirstRunStopsAtTheFirstTimeAndOneSaveMendsIt) {
-  TSchedule before = Filled();
+  Schedule before = Filled();
   schedule = before;
   fields.SetNotes("Memo1");
 
   EXPECT_EQ(LoadMessage(), "'tempstart1' is not a valid time");
-  TSchedule expected = before;
+  Schedule expected = before;
   for (int slot : kRecordingSlots) expected.Recording(slot).name = "nomempg" + std::to_string(slot);
   for (int slot : {8, 9, 10}) expected.Action(slot).file = "Edit" + std::to_string(slot - 7);
   EXPECT_EQ(Describe(schedule), Describe(expected));
   EXPECT_EQ(fields.Notes(), "Memo1");
   EXPECT_FALSE(FileExists(registryFile));  // a load makes no file
 
-  const TSchedule saved = Filled();
+  const Schedule saved = Filled();
   Save(saved, "notes");
-  schedule = TSchedule();
+  schedule = Schedule();
   EXPECT_EQ(LoadMessage(), "(no failure)");
   EXPECT_EQ(Describe(schedule), Describe(saved));
   EXPECT_EQ(fields.Notes(), "notes");
 }
 
 TEST_F(StoreOnDisk, MissingArmedValueStopsTheLoadThereAndLaterSlotsKeepTheirFlags) {
-  TSchedule saved = Filled();
+  Schedule saved = Filled();
   for (int slot = 1; slot <= kSlotCount; ++slot) saved.SetArmed(slot, true);
   Save(saved);
   Sql(registryFile, "DELETE FROM \"values\" WHERE name = 'attivazione9'");
   for (int slot = 1; slot <= kSlotCount; ++slot) schedule.SetArmed(slot, slot % 2 == 0);
 
   EXPECT_EQ(LoadMessage(), "'' is not a valid boolean value");
-  TSchedule expected = saved;  // rows 1-55
+  Schedule expected = saved;  // rows 1-55
   for (int slot = 9; slot <= kSlotCount; ++slot) expected.SetArmed(slot, slot % 2 == 0);
   EXPECT_EQ(Describe(schedule), Describe(expected));
 }
 
 TEST_F(StoreOnDisk, ArmedTexts) {
-  Save(TSchedule());
+  Save(Schedule());
   const struct {
     const char* text;
     const char* message;  // nullptr: loads
@@ -126,7 +124,7 @@ TEST_F(StoreOnDisk, ArmedTexts) {
 }
 
 TEST_F(StoreOnDisk, ValueOfAnotherTypeStopsTheLoadAtItsRow) {
-  const TSchedule saved = Filled();
+  const Schedule saved = Filled();
   Save(saved);
   Sql(registryFile, "UPDATE \"values\" SET type = 4, data = X'01000000' WHERE name = 'nomempg3'");
 
@@ -140,7 +138,7 @@ TEST_F(StoreOnDisk, ValueOfAnotherTypeStopsTheLoadAtItsRow) {
 TEST_F(StoreOnDisk, TimesFollowTheTimeFormatOfTheirReading) {
   TimeFormat dotted;
   dotted.timeSeparator = ".";
-  TSchedule saved = Filled();
+  Schedule saved = Filled();
   saved.Recording(1).start = TimeOfDay::FromHms(21, 30, 0);
   Save(saved, "", dotted);
   EXPECT_EQ(Stored("tempstart1"), "21.30.00");
@@ -149,13 +147,13 @@ TEST_F(StoreOnDisk, TimesFollowTheTimeFormatOfTheirReading) {
   EXPECT_EQ(schedule.Recording(1).start, TimeOfDay{});
   EXPECT_EQ(schedule.Action(10).file, saved.Action(10).file);  // row 13 applied
 
-  schedule = TSchedule();
+  schedule = Schedule();
   EXPECT_EQ(LoadMessage(dotted), "(no failure)");
   EXPECT_EQ(Describe(schedule), Describe(saved));
 }
 
 TEST_F(StoreOnDisk, ReadOnlyNotesFileStopsTheSaveBeforeAnyValue) {
-  const TSchedule first = Filled();
+  const Schedule first = Filled();
   Save(first, "first");
   CloseRegistry();
   ASSERT_EQ(::chmod(folder.path().c_str(), 0777), 0);
@@ -163,7 +161,7 @@ TEST_F(StoreOnDisk, ReadOnlyNotesFileStopsTheSaveBeforeAnyValue) {
 
   const std::string message = RunUnprivileged([&] {
     files.WriteAll("probe.txt", "the folder itself is writable");
-    TSchedule second;
+    Schedule second;
     ModelFields source(second);
     SaveSchedule(source, Registry(), files, format);
   });
@@ -180,11 +178,12 @@ TEST_F(StoreOnDisk, UnwritableStoreFolderWritesTheNotesButNoValue) {
   ASSERT_EQ(::mkdir((folder / "locked").c_str(), 0700), 0);
   ASSERT_EQ(::chmod((folder / "locked").c_str(), 0555), 0);
   ASSERT_EQ(::chmod(folder.path().c_str(), 0777), 0);
-  for (const std::string& file : {folder / "plain/planora/registry.sqlite3", folder / "locked/planora/registry.sqlite3"}) {
+  for (const std::string& file :
+       {folder / "plain/planora/registry.sqlite3", folder / "locked/planora/registry.sqlite3"}) {
     SCOPED_TRACE(file);
     ::unlink((folder / "memo.txt").c_str());
     const std::string message = RunUnprivileged([&] {
-      TSchedule s;
+      Schedule s;
       ModelFields source(s);
       source.SetNotes("a\r\nb");
       SqliteRegistry registry(file);
@@ -199,11 +198,11 @@ TEST_F(StoreOnDisk, UnwritableStoreFolderWritesTheNotesButNoValue) {
 }
 
 TEST_F(StoreOnDisk, RefusedValueStopsTheSaveAndKeepsTheValuesBeforeIt) {
-  Save(TSchedule());
+  Save(Schedule());
   Sql(registryFile,
       "CREATE TRIGGER refuse BEFORE UPDATE ON \"values\" WHEN NEW.name = 'Edit2' "
       "BEGIN SELECT RAISE(ABORT, 'refused'); END");
-  TSchedule second = Filled();
+  Schedule second = Filled();
   second.Action(8).file = "new Edit1";
   second.Action(9).file = "new Edit2";
   EXPECT_EQ(FailureOf([&] { Save(second); }), "Failed to set data for 'Edit2'");
@@ -214,7 +213,7 @@ TEST_F(StoreOnDisk, RefusedValueStopsTheSaveAndKeepsTheValuesBeforeIt) {
 }
 
 TEST_F(StoreOnDisk, NotesAndChannelFilesByteForByte) {
-  Save(TSchedule(), "a\r\nb");
+  Save(Schedule(), "a\r\nb");
   EXPECT_EQ(ReadBytes(folder / "memo.txt"), std::string("a\r\nb"));
   EXPECT_EQ(ReadBytes(folder / "memo.txt").size(), 4u);
 
@@ -224,7 +223,7 @@ TEST_F(StoreOnDisk, NotesAndChannelFilesByteForByte) {
   SaveSchedule(fields, Registry(), files, format);
   EXPECT_EQ(ReadBytes(folder / "memo.txt"), "one\r\ntwo\r\n\r\nfour");
 
-  Save(TSchedule(), "");
+  Save(Schedule(), "");
   EXPECT_TRUE(FileExists(folder / "memo.txt"));
   EXPECT_EQ(ReadBytes(folder / "memo.txt"), "");
 
@@ -248,7 +247,7 @@ TEST_F(StoreOnDisk, StartedElsewhereUsesThatFolderForTheSideFilesOnly) {
     EXPECT_EQ(LoadMessage(), "(no failure)");
     EXPECT_EQ(fields.Notes(), "");  // no memo.txt there
     EXPECT_EQ(Describe(schedule), Describe(Filled()));
-    Save(TSchedule(), "there");
+    Save(Schedule(), "there");
     EXPECT_EQ(ReadBytes(other / "memo.txt"), "there");
   }
   EXPECT_EQ(ReadBytes(folder / "memo.txt"), "here");

@@ -12,20 +12,20 @@
 #include <windows.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cctype>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "failure.h"
+#include "file_bytes.h"
 #include "model_fields.h"
 #include "registry_win32.h"
 #include "schedule_samples.h"
 #include "store.h"
+#include "temp_folder.h"
 #include "text_files.h"
 
 namespace planora {
@@ -33,24 +33,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::string_literals;
-using namespace testing_samples;
-
-// The message of the runtime_error that `step` throws, or "(no failure)".
-template <typename Step>
-std::string FailureOf(Step step) {
-  try {
-    step();
-  } catch (const std::runtime_error& e) {
-    return e.what();
-  }
-  return "(no failure)";
-}
-
-// A name of its own for every fixture of every process.
-std::string UniqueName(const char* stem) {
-  static std::atomic<int> counter{0};
-  return stem + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(counter++);
-}
+using namespace test;
 
 // HKEY_CURRENT_USER of this process redirected to HKCU\Software\planora-tests\<unique>.
 class PrivateCurrentUser {
@@ -157,45 +140,6 @@ class StoreKey {
   const PrivateCurrentUser& user_;
 };
 
-// A fresh folder in the temporary folder, made the working directory; both
-// undone at the end.
-class WorkingFolder {
- public:
-  WorkingFolder() : saved_(fs::current_path()), path_(fs::temp_directory_path() / UniqueName("planora-store-")) {
-    fs::create_directory(path_);
-    fs::current_path(path_);
-  }
-  WorkingFolder(const WorkingFolder&) = delete;
-  WorkingFolder& operator=(const WorkingFolder&) = delete;
-  ~WorkingFolder() {
-    std::error_code ignored;
-    fs::current_path(saved_, ignored);
-    // Read-only files must become writable to be deleted.
-    for (auto it = fs::recursive_directory_iterator(path_, ignored); it != fs::recursive_directory_iterator();
-         it.increment(ignored)) {
-      SetFileAttributesA(it->path().string().c_str(), FILE_ATTRIBUTE_NORMAL);
-    }
-    fs::remove_all(path_, ignored);
-  }
-  std::string operator/(const std::string& name) const { return (path_ / name).string(); }
-
- private:
-  fs::path saved_;
-  fs::path path_;
-};
-
-std::string ReadBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw std::runtime_error("cannot read " + path);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void WriteBytes(const std::string& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << bytes;
-  if (!out) throw std::runtime_error("cannot write " + path);
-}
-
 // ---------------------------------------------------------------------------
 // The registry adapter.
 
@@ -232,8 +176,8 @@ TEST_F(WindowsRegistryTest, ReadsBothTextKindsUnexpandedAndRefusesTheOthers) {
     const char* read;  // nullptr: Invalid data type
   } cases[] = {
       {REG_SZ, "ab\0"s, "ab"},
-      {REG_SZ, "ab"s, "ab"},          // without its terminating zero
-      {REG_SZ, "a\0b\0"s, "a"},       // up to a first zero
+      {REG_SZ, "ab"s, "ab"},     // without its terminating zero
+      {REG_SZ, "a\0b\0"s, "a"},  // up to a first zero
       {REG_SZ, ""s, ""},
       {REG_EXPAND_SZ, "%SystemRoot%\\x\0"s, "%SystemRoot%\\x"},
       {REG_NONE, ""s, nullptr},
@@ -276,14 +220,6 @@ TEST_F(WindowsRegistryTest, KeyThatCannotBeMadeFailsTheWrite) {
   EXPECT_EQ(FailureOf([&] { Write("nomempg1", "x"); }), "Failed to create key Software\\orvelia\\");
   EXPECT_FALSE(storeKey.Exists());
   EXPECT_EQ(Read("nomempg1"), "(absent)");
-}
-
-// The names in `folder`, sorted.
-std::vector<std::string> Entries(const std::string& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
 }
 
 // ---------------------------------------------------------------------------
@@ -330,8 +266,8 @@ TEST_F(DiskTextFilesTest, ReadOnlyFileIsNotReplaced) {
   ASSERT_TRUE(SetFileAttributesA((folder / "memo.txt").c_str(), FILE_ATTRIBUTE_READONLY));
   // Wine keeps the attribute as the file's write permission, which does not
   // stop a process running as root.
-  HANDLE probe = CreateFileA((folder / "memo.txt").c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                             nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE probe = CreateFileA((folder / "memo.txt").c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (probe != INVALID_HANDLE_VALUE) {
     CloseHandle(probe);
     GTEST_SKIP() << "read-only files can be written here (Wine as root)";
@@ -375,8 +311,8 @@ TEST_F(DiskTextFilesTest, FileHeldByAnotherProgram) {
   EXPECT_EQ(FailureOf([&] { files.ReadAll("memo.txt"); }), "Cannot open file memo.txt");
   CloseHandle(held);
 
-  HANDLE writer = CreateFileA((folder / "memo.txt").c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE writer = CreateFileA((folder / "memo.txt").c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   ASSERT_NE(writer, INVALID_HANDLE_VALUE);
   EXPECT_EQ(FailureOf([&] { files.ReadAll("memo.txt"); }), "Cannot open file memo.txt");  // never half a file
   CloseHandle(writer);
@@ -399,11 +335,8 @@ TEST_F(DiskTextFilesTest, RefusedMoveLeavesNoTemporaryFile) {
 
 class StoreInRegistry : public testing::Test {
  protected:
-  void Save(const TSchedule& from, const std::string& notes = "") {
-    TSchedule copy = from;
-    ModelFields source(copy);
-    source.SetNotes(notes);
-    SaveSchedule(source, registry, files, format);
+  void Save(const Schedule& from, const std::string& notes = "") {
+    SaveWithNotes(from, notes, registry, files, format);
   }
   std::string LoadMessage() {
     return FailureOf([&] { LoadSchedule(fields, registry, files, format); });
@@ -415,12 +348,12 @@ class StoreInRegistry : public testing::Test {
   WindowsRegistry registry;
   DiskTextFiles files;
   TimeFormat format;
-  TSchedule schedule;
+  Schedule schedule;
   ModelFields fields{schedule};
 };
 
 TEST_F(StoreInRegistry, EveryKindOfValueComesBackFromSixtyOneTextValues) {
-  const TSchedule saved = Filled();
+  const Schedule saved = Filled();
   const std::string notes = "line one\r\n\r\n  \\ \"notes\" \r\nlast\r\n";
   Save(saved, notes);
   EXPECT_EQ(ReadBytes(folder / "memo.txt"), notes);
@@ -454,7 +387,7 @@ TEST_F(StoreInRegistry, AbsentKeyReadsEveryDefaultAndStopsAtTheFirstTime) {
   for (int slot : kRecordingSlots) EXPECT_EQ(schedule.Recording(slot).name, "nomempg" + std::to_string(slot));
   EXPECT_EQ(schedule.Action(8).file, "Edit1");
   EXPECT_EQ(schedule.Action(10).file, "Edit3");
-  EXPECT_EQ(schedule.Recording(1).channel, TSchedule().Recording(1).channel);
+  EXPECT_EQ(schedule.Recording(1).channel, Schedule().Recording(1).channel);
   EXPECT_FALSE(storeKey.Exists());  // loading makes nothing
 
   Save(Filled());  // the first save makes the key, and from then on loads run through
@@ -463,7 +396,7 @@ TEST_F(StoreInRegistry, AbsentKeyReadsEveryDefaultAndStopsAtTheFirstTime) {
 }
 
 TEST_F(StoreInRegistry, ValueOfAnotherTypeStopsTheLoadAtItsRow) {
-  const TSchedule saved = Filled();
+  const Schedule saved = Filled();
   Save(saved);
   storeKey.Set("nomempg3", REG_DWORD, "\1\0\0\0"s);
 
@@ -488,7 +421,7 @@ TEST_F(StoreInRegistry, ExpandableTextLoadsUnexpanded) {
 }
 
 TEST_F(StoreInRegistry, ValuesNamedInAnyCaseLoad) {
-  const TSchedule saved = Filled();
+  const Schedule saved = Filled();
   Save(saved);
   // Another program has written every value under an upper-case name.
   for (const StoredRow& row : StoredRows()) {
@@ -518,7 +451,7 @@ TEST_F(StoreInRegistry, NotesFileHeldByAnotherProgramStopsTheSaveBeforeAnyValue)
   HANDLE held = CreateFileA((folder / "memo.txt").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                             FILE_ATTRIBUTE_NORMAL, nullptr);
   ASSERT_NE(held, INVALID_HANDLE_VALUE);
-  EXPECT_EQ(FailureOf([&] { Save(TSchedule(), "second"); }), "Cannot create file memo.txt");
+  EXPECT_EQ(FailureOf([&] { Save(Schedule(), "second"); }), "Cannot create file memo.txt");
   CloseHandle(held);
   EXPECT_EQ(ReadBytes(folder / "memo.txt"), "first");
   EXPECT_EQ(LoadMessage(), "(no failure)");
@@ -526,7 +459,7 @@ TEST_F(StoreInRegistry, NotesFileHeldByAnotherProgramStopsTheSaveBeforeAnyValue)
 }
 
 TEST_F(StoreInRegistry, NotesAndChannelFilesByteForByte) {
-  Save(TSchedule(), "a\r\nb");
+  Save(Schedule(), "a\r\nb");
   EXPECT_EQ(ReadBytes(folder / "memo.txt"), "a\r\nb");
 
   WriteBytes(folder / "memo.txt", "one\ntwo\n\nfour");

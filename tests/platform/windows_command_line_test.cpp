@@ -32,10 +32,10 @@ const SplitCase kSplitCases[] = {
     {R"(/CH:"" /StartRecord)", {"/CH:", "/StartRecord"}},
     // Backslashes are literal unless a quote follows them.
     {R"(a\b c\\d e\)", {R"(a\b)", R"(c\\d)", R"(e\)"}},
-    {R"(a\"b)", {R"(a"b)"}},           // 1 backslash + quote: literal quote
-    {R"(a\\"b c")", {R"(a\b c)"}},      // 2: one backslash, the quote opens
-    {R"(a\\\"b)", {R"(a\"b)"}},        // 3: one backslash and a literal quote
-    {R"(a\\\\"b c")", {R"(a\\b c)"}},   // 4: two backslashes, the quote opens
+    {R"(a\"b)", {R"(a"b)"}},             // 1 backslash + quote: literal quote
+    {R"(a\\"b c")", {R"(a\b c)"}},       // 2: one backslash, the quote opens
+    {R"(a\\\"b)", {R"(a\"b)"}},          // 3: one backslash and a literal quote
+    {R"(a\\\\"b c")", {R"(a\\b c)"}},    // 4: two backslashes, the quote opens
     {R"("a b\\" c)", {R"(a b\)", "c"}},  // the quote after 2 backslashes closes
     // Two quotes inside a quoted part give one, and the part goes on.
     {R"("a""b c")", {R"(a"b c)"}},

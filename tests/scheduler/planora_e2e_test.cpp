@@ -22,12 +22,14 @@
 #include <vector>
 
 #include "locale_format.h"
-#include "model_fields.h"
-#include "sqlite_registry.h"
+#include "registry_sqlite.h"
+#include "schedule_samples.h"
 #include "store.h"
 #include "system_clock.h"
+#include "temp_folder.h"
 #include "text_files.h"
 #include "time_format.h"
+#include "times.h"
 
 extern char** environ;
 
@@ -36,6 +38,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
+using test::Plus;
 
 struct Launch {
   long long startedNs = 0;
@@ -67,14 +70,9 @@ TimeOfDay LocalSecond(long long ns) {
   return TimeOfDay::FromHms(local.tm_hour, local.tm_min, local.tm_sec);
 }
 
-TimeOfDay Plus(TimeOfDay t, int seconds) { return TimeOfDay{(t.ms + seconds * 1000) % 86'400'000}; }
-
 class PlanoraProcess : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/planora-e2e-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    root_ = pattern;
     work_ = root_ / "work";
     fs::create_directories(work_);
     log_ = root_ / "launches.log";
@@ -87,10 +85,17 @@ class PlanoraProcess : public ::testing::Test {
       kill(pid_, SIGKILL);
       waitpid(pid_, nullptr, 0);
     }
-    fs::remove_all(root_);
   }
 
   std::string RegistryPath() const { return (root_ / "config" / "planora" / "registry.sqlite3").string(); }
+
+  // Stores `schedule` with the notes "note", as the program saves them.
+  void Store(const Schedule& schedule, const TimeFormat& format) {
+    SqliteRegistry registry(RegistryPath());
+    DiskTextFiles files;
+    const test::WorkingDirectory in(work_.string());  // memo.txt lies in the working folder
+    test::SaveWithNotes(schedule, "note", registry, files, format);
+  }
 
   void Start() {
     std::vector<std::string> env;
@@ -133,7 +138,9 @@ class PlanoraProcess : public ::testing::Test {
     return -1;
   }
 
-  fs::path root_, work_, log_;
+  test::TempFolder folder_{"planora-e2e-"};
+  fs::path root_ = folder_.path();
+  fs::path work_, log_;
   pid_t pid_ = 0;
 };
 
@@ -145,20 +152,11 @@ TEST_F(PlanoraProcess, FiresTheStoredScheduleAndSavesOnSigterm) {
   const TimeOfDay base = Plus(now.time.WholeSecond(), 6);
   if (base.ms < 10'000 || base.ms > 86'390'000) GTEST_SKIP() << "too close to midnight";
 
-  TSchedule schedule;
-  schedule.Recording(3) = {true, "film", base, Plus(base, 2), "RAI1"};       // one-shot
-  schedule.Recording(11) = {true, "auto", base, Plus(base, 1), "La 7"};      // daily
-  schedule.Action(7) = {true, Plus(base, 1), ""};                             // shut-down
-  {
-    ModelFields fields(schedule);
-    fields.SetNotes("note");
-    SqliteRegistry registry(RegistryPath());
-    DiskTextFiles files;
-    const fs::path home = fs::current_path();
-    fs::current_path(work_);  // memo.txt lies in the working folder
-    SaveSchedule(fields, registry, files, format);
-    fs::current_path(home);
-  }
+  Schedule schedule;
+  schedule.Recording(3) = {true, "film", base, Plus(base, 2), "RAI1"};   // one-shot
+  schedule.Recording(11) = {true, "auto", base, Plus(base, 1), "La 7"};  // daily
+  schedule.Action(7) = {true, Plus(base, 1), ""};                        // shut-down
+  Store(schedule, format);
 
   Start();
   const auto deadline = std::chrono::steady_clock::now() + 20s;
@@ -203,18 +201,12 @@ TEST_F(PlanoraProcess, FiresTheStoredScheduleAndSavesOnSigterm) {
 // session's end must not write it over the stored one.
 TEST_F(PlanoraProcess, SigtermAfterAFailedLoadLeavesEveryStoredValueAsItWas) {
   const TimeFormat format = ReadLocaleTimeFormat("C");
-  TSchedule schedule;
+  Schedule schedule;
   schedule.Recording(3) = {true, "film", TimeOfDay::FromHms(22, 0, 0), TimeOfDay::FromHms(23, 0, 0), "RAI1"};
   std::map<std::string, std::string> stored;
+  Store(schedule, format);
   {
-    ModelFields fields(schedule);
-    fields.SetNotes("note");
     SqliteRegistry registry(RegistryPath());
-    DiskTextFiles files;
-    const fs::path home = fs::current_path();
-    fs::current_path(work_);
-    SaveSchedule(fields, registry, files, format);
-    fs::current_path(home);
     registry.WriteStoredText(kStoreKey, "tempstart1", "21.30.00");  // not a time under ":"
     for (const StoredRow& row : StoredRows()) {
       stored[std::string(row.valueName)] = registry.ReadStoredText(kStoreKey, row.valueName, "<absent>");

@@ -10,19 +10,20 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <map>
-#include <sstream>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "file_bytes.h"
 #include "locale_format.h"
+#include "memory_store.h"
 #include "model_fields.h"
+#include "registry_sqlite.h"
 #include "schedule.h"
-#include "sqlite_registry.h"
+#include "schedule_samples.h"
 #include "store.h"
+#include "temp_folder.h"
 
 extern char** environ;
 
@@ -30,29 +31,8 @@ namespace planora {
 namespace {
 
 namespace fs = std::filesystem;
-
-// What a fresh window stores, written out here rather than taken from the tool.
-std::string DesignValue(const StoredRow& row) {
-  switch (row.field) {
-    case Field::Name: return "auto";
-    case Field::File:
-    case Field::Channel: return std::string(Slot(row.slot).initialText);
-    case Field::Start:
-    case Field::Stop: return "00:00:00";
-    case Field::Armed: return "0";
-  }
-  return {};
-}
-
-// No notes file: the load reads the registry alone.
-class NoFiles : public TextFiles {
- public:
-  bool Exists(const std::string&) override { return false; }
-  std::string ReadAll(const std::string& name) override { throw std::runtime_error("Cannot open file " + name); }
-  void WriteAll(const std::string& name, std::string_view) override {
-    throw std::runtime_error("Cannot create file " + name);
-  }
-};
+using test::DesignStoredText;
+using test::ReadBytesIfAny;
 
 struct Finished {
   int status = -1;  // the exit status, or 128 + the signal
@@ -60,22 +40,8 @@ struct Finished {
   std::string err;
 };
 
-std::string FileText(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 class PlanoraTables : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/planora-tables-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    root_ = pattern;
-  }
-  void TearDown() override { fs::remove_all(root_); }
-
   std::string RegistryPath() const { return (root_ / "config" / "planora" / "registry.sqlite3").string(); }
 
   // Runs `program` (looked up in PATH) to its end, with PLANORA_BUILD naming
@@ -108,31 +74,32 @@ class PlanoraTables : public ::testing::Test {
     int status = 0;
     EXPECT_EQ(waitpid(pid, &status, 0), pid);
     finished.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    finished.out = FileText(out);
-    finished.err = FileText(err);
+    finished.out = ReadBytesIfAny(out);
+    finished.err = ReadBytesIfAny(err);
     return finished;
   }
 
-  fs::path root_;
+  test::TempFolder folder_{"planora-tables-"};
+  fs::path root_ = folder_.path();
 };
 
 TEST_F(PlanoraTables, WriteScheduleStoresEveryValueAndTheProgramLoadsIt) {
-  const Finished done = Run({PLANORA_TABLES, "write-schedule", RegistryPath(), "nomempg3=film",
-                             "tempstart3=21:30:00", "tempstop3=23:00:00", "Csceltacanale3=it's RAI1",
-                             "attivazione3=-1", "Edit1=a=b.bat", "Csceltacanale1=", "ATTIVAZIONE7=-1"});
+  const Finished done = Run({PLANORA_TABLES, "write-schedule", RegistryPath(), "nomempg3=film", "tempstart3=21:30:00",
+                             "tempstop3=23:00:00", "Csceltacanale3=it's RAI1", "attivazione3=-1", "Edit1=a=b.bat",
+                             "Csceltacanale1=", "ATTIVAZIONE7=-1"});
   ASSERT_EQ(done.status, 0) << done.err;
   EXPECT_EQ(done.err, "");
 
   const std::map<std::string, std::string> given = {
-      {"nomempg3", "film"},  {"tempstart3", "21:30:00"}, {"tempstop3", "23:00:00"},
-      {"Csceltacanale3", "it's RAI1"}, {"attivazione3", "-1"}, {"Edit1", "a=b.bat"},
-      {"Csceltacanale1", ""}, {"attivazione7", "-1"},
+      {"nomempg3", "film"},   {"tempstart3", "21:30:00"}, {"tempstop3", "23:00:00"}, {"Csceltacanale3", "it's RAI1"},
+      {"attivazione3", "-1"}, {"Edit1", "a=b.bat"},       {"Csceltacanale1", ""},    {"attivazione7", "-1"},
   };
   SqliteRegistry registry(RegistryPath());
   for (const StoredRow& row : StoredRows()) {
     const std::string name(row.valueName);
     const auto found = given.find(name);
-    EXPECT_EQ(registry.ReadStoredText(kStoreKey, name, "<absent>"), found != given.end() ? found->second : DesignValue(row))
+    EXPECT_EQ(registry.ReadStoredText(kStoreKey, name, "<absent>"),
+              found != given.end() ? found->second : DesignStoredText(row))
         << name;
   }
 
@@ -143,12 +110,13 @@ TEST_F(PlanoraTables, WriteScheduleStoresEveryValueAndTheProgramLoadsIt) {
   EXPECT_EQ(info.st_mode & 0777, 0700u);
 
   // The program's own load takes every value, times in the C locale's format.
-  TSchedule schedule;
+  Schedule schedule;
   schedule.Recording(2).name = "not loaded";
   ModelFields fields(schedule);
-  NoFiles files;
+  test::MemoryFiles files;  // no notes file: the load reads the registry alone
+  files.readOnly = true;
   LoadSchedule(fields, registry, files, ReadLocaleTimeFormat("C"));
-  const TRecordingSlot& film = schedule.Recording(3);
+  const RecordingSlot& film = schedule.Recording(3);
   EXPECT_TRUE(film.armed);
   EXPECT_EQ(film.name, "film");
   EXPECT_EQ(film.start, TimeOfDay::FromHms(21, 30, 0));

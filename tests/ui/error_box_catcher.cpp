@@ -9,7 +9,7 @@
 #include <QWidget>
 #include <QWindow>
 
-namespace planora::testing {
+namespace planora::test {
 
 ErrorBoxCatcher::ErrorBoxCatcher() { qApp->installEventFilter(this); }
 
@@ -23,8 +23,8 @@ bool ErrorBoxCatcher::eventFilter(QObject* watched, QEvent* event) {
       caught.caption = box->windowTitle();
       caught.critical = box->icon() == QMessageBox::Critical;
       caught.buttons = static_cast<int>(box->buttons().size());
-      caught.markup = box->textFormat() == Qt::RichText ||
-                      (box->textFormat() == Qt::AutoText && Qt::mightBeRichText(box->text()));
+      caught.markup =
+          box->textFormat() == Qt::RichText || (box->textFormat() == Qt::AutoText && Qt::mightBeRichText(box->text()));
       caught.windowOnScreen = window_ && window_->windowHandle() && window_->windowHandle()->isVisible();
       caught_.push_back(caught);
       // OK, once the box's own event loop runs.
@@ -51,4 +51,4 @@ void Pump() {
   for (int round = 0; round < 3; ++round) QCoreApplication::processEvents();
 }
 
-}  // namespace planora::testing
+}  // namespace planora::test

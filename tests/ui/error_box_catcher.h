@@ -8,14 +8,14 @@
 
 class QWidget;
 
-namespace planora::testing {
+namespace planora::test {
 
 struct CaughtErrorBox {
   QString text;
   QString caption;
   bool critical = false;
   int buttons = 0;
-  bool markup = false;  // whether the box would render its text as rich text
+  bool markup = false;          // whether the box would render its text as rich text
   bool windowOnScreen = false;  // whether Form1 stood on the screen as it opened
 };
 
@@ -41,4 +41,4 @@ class ErrorBoxCatcher : public QObject {
 // Delivers the events that are waiting, queued error boxes included.
 void Pump();
 
-}  // namespace planora::testing
+}  // namespace planora::test

@@ -1,28 +1,17 @@
 #include "form_fixture.h"
 
 #include <QFile>
+#include <QPushButton>
+#include <QTest>
 #include <QTimer>
+#include <string>
 
+#include "form_layout_table.h"
 #include "qt_tick_timer.h"
-#include "sqlite_registry.h"
+#include "registry_sqlite.h"
+#include "schedule_samples.h"
 
-namespace planora::testing {
-
-namespace {
-
-std::string DefaultStoredValue(const StoredRow& row) {
-  switch (row.field) {
-    case Field::Name: return "auto";
-    case Field::File:
-    case Field::Channel: return std::string(Slot(row.slot).initialText);
-    case Field::Start:
-    case Field::Stop: return "00:00:00";
-    case Field::Armed: return "0";
-  }
-  return {};
-}
-
-}  // namespace
+namespace planora::test {
 
 FormTest::FormTest() : previousDir_(QDir::currentPath()) {
   EXPECT_TRUE(dir_.isValid());
@@ -40,7 +29,7 @@ void FormTest::StoreSchedule(const std::map<std::string, std::string>& values) {
   SqliteRegistry registry(registryPath_);
   for (const StoredRow& row : StoredRows()) {
     const auto given = values.find(std::string(row.valueName));
-    registry.WriteStoredText(kStoreKey, row.valueName, given != values.end() ? given->second : DefaultStoredValue(row));
+    registry.WriteStoredText(kStoreKey, row.valueName, given != values.end() ? given->second : DesignStoredText(row));
   }
 }
 
@@ -55,7 +44,7 @@ void FormTest::WriteFile(const QString& name, const QByteArray& bytes) {
   file.write(bytes);
 }
 
-ui::TForm1& FormTest::MakeForm() {
+ui::QtSchedulerWindow& FormTest::MakeForm() {
   WindowServices services{
       clock_,
       files_,
@@ -63,17 +52,35 @@ ui::TForm1& FormTest::MakeForm() {
       [this](const std::string& file, const std::string& parameters) { launches_.emplace_back(file, parameters); },
       TimeFormat{},
   };
-  form_ = std::make_unique<ui::TForm1>(services);
+  form_ = std::make_unique<ui::QtSchedulerWindow>(services);
   form_->tickTimer().timer().stop();
   errors_.Watch(form_.get());
   return *form_;
 }
 
-ui::TForm1& FormTest::Show() {
+ui::QtSchedulerWindow& FormTest::Show() {
   if (!form_) MakeForm();
   form_->show();
   Pump();
   return *form_;
 }
 
-}  // namespace planora::testing
+void FormTest::ClickSave() { ClickButtonOf(&SchedulerWindow::SaveClicked); }
+void FormTest::ClickReload() { ClickButtonOf(&SchedulerWindow::ReloadClicked); }
+void FormTest::ClickExit() { ClickButtonOf(&SchedulerWindow::ExitClicked); }
+void FormTest::ClickMinimize() { ClickButtonOf(&SchedulerWindow::MinimizeClicked); }
+void FormTest::ClickRefresh() { ClickButtonOf(&SchedulerWindow::RefreshClicked); }
+void FormTest::ClickEditChannels() { ClickButtonOf(&SchedulerWindow::EditChannelsClicked); }
+
+void FormTest::ClickButtonOf(void (SchedulerWindow::*handler)()) {
+  for (const ui::ButtonDesign& button : ui::kButtons) {
+    if (button.click != handler) continue;
+    if (auto* pushButton = Find<QPushButton>(std::string(button.control.name).c_str())) {
+      QTest::mouseClick(pushButton, Qt::LeftButton);
+    }
+    return;
+  }
+  ADD_FAILURE() << "no button of the design calls this handler";
+}
+
+}  // namespace planora::test

@@ -16,14 +16,14 @@
 
 #include "error_box_catcher.h"
 #include "fake_clock.h"
+#include "qt_scheduler_window.h"
 #include "store.h"
 #include "text_files.h"
-#include "tform1.h"
 
 // Readable QStrings in failure messages.
 inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
 
-namespace planora::testing {
+namespace planora::test {
 
 // The side files on disk, counting the writes of each.
 class CountingFiles : public TextFiles {
@@ -56,9 +56,9 @@ class FormTest : public ::testing::Test {
 
   // The window, created but not shown; Timer1 is stopped so that only the
   // test decides when a tick runs.
-  ui::TForm1& MakeForm();
+  ui::QtSchedulerWindow& MakeForm();
   // The window, shown, with start-up run; its error boxes are caught.
-  ui::TForm1& Show();
+  ui::QtSchedulerWindow& Show();
 
   template <typename T = QWidget>
   T* Find(const char* name) {
@@ -69,6 +69,14 @@ class FormTest : public ::testing::Test {
   // Layouts of the timeline so far: each reads the clock once.
   int clockReads() const { return clock_.reads(); }
 
+  // The window's buttons by what they do, each clicked with the mouse.
+  void ClickSave();          // "Salva"
+  void ClickReload();        // "Ricarica"
+  void ClickExit();          // "Esci"
+  void ClickMinimize();      // "Minimizza"
+  void ClickRefresh();       // "AGGIORNA GRAFICO -->"
+  void ClickEditChannels();  // "Edit lista canali"
+
   QTemporaryDir dir_;
   QString previousDir_;
   FakeClock clock_{TimeOfDay::FromHms(12, 0, 0)};
@@ -76,7 +84,11 @@ class FormTest : public ::testing::Test {
   std::string registryPath_;
   std::vector<std::pair<std::string, std::string>> launches_;
   ErrorBoxCatcher errors_;
-  std::unique_ptr<ui::TForm1> form_;
+  std::unique_ptr<ui::QtSchedulerWindow> form_;
+
+ private:
+  // Clicks the button that the design table binds to `handler`.
+  void ClickButtonOf(void (SchedulerWindow::*handler)());
 };
 
-}  // namespace planora::testing
+}  // namespace planora::test

@@ -7,7 +7,6 @@
 #include <QEvent>
 #include <QGuiApplication>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 #include <csignal>
@@ -18,10 +17,10 @@
 
 #include "form_fixture.h"
 #include "qt_program_end.h"
+#include "registry_sqlite.h"
 #include "signal_bridge_posix.h"
-#include "sqlite_registry.h"
 
-namespace planora::testing {
+namespace planora::test {
 namespace {
 
 class ProgramEndTest : public FormTest {
@@ -29,8 +28,8 @@ class ProgramEndTest : public FormTest {
   ProgramEndTest() : bridge_({SIGTERM, SIGINT, SIGHUP}) {}
 
   void Wire() {
-    end_ = std::make_unique<ui::QtProgramEnd>(*qobject_cast<QGuiApplication*>(qApp), *form_, bridge_,
-                                              [this] { ++ends_; });
+    end_ =
+        std::make_unique<ui::QtProgramEnd>(*qobject_cast<QGuiApplication*>(qApp), *form_, bridge_, [this] { ++ends_; });
   }
   void StartWithAnEdit() {
     StoreSchedule();
@@ -79,10 +78,8 @@ TEST_F(ProgramEndTest, ATerminatingSignalSavesAndEndsTheProgram) {
 // A load that failed leaves the window with values the user never saw whole:
 // the session ends without writing them over the stored schedule.
 TEST_F(ProgramEndTest, ASignalAfterAFailedStartUpLoadLeavesTheStoreAsItWas) {
-  StoreSchedule({{"tempstart1", "21.30.00"},
-                 {"tempstart3", "22:00:00"},
-                 {"Csceltacanale3", "RAI1"},
-                 {"attivazione3", "-1"}});
+  StoreSchedule(
+      {{"tempstart1", "21.30.00"}, {"tempstart3", "22:00:00"}, {"Csceltacanale3", "RAI1"}, {"attivazione3", "-1"}});
   WriteFile("memo.txt", "notes\r\n");
   const auto stored = StoredValues();
   WriteFile("canali.txt", "RAI1\r\n");
@@ -98,7 +95,7 @@ TEST_F(ProgramEndTest, ASignalAfterAFailedStartUpLoadLeavesTheStoreAsItWas) {
 TEST_F(ProgramEndTest, ASignalAfterAFailedReloadSavesNothing) {
   StartWithAnEdit();
   SqliteRegistry(registryPath_).WriteStoredText(kStoreKey, "tempstop5", "bad");
-  Find<QPushButton>("Button2")->click();  // "Ricarica" stops at tempstop5
+  ClickReload();  // the reload stops at tempstop5
   ASSERT_EQ(errors_.TakeTexts(), std::vector<QString>{QStringLiteral("'bad' is not a valid time.")});
   const auto stored = StoredValues();
   Terminate();
@@ -135,4 +132,4 @@ TEST_F(ProgramEndTest, ACloseRequestBeforeStartUpOnlyMinimises) {
 }
 
 }  // namespace
-}  // namespace planora::testing
+}  // namespace planora::test

@@ -8,7 +8,7 @@
 #include "fake_clock.h"
 #include "qt_tick_timer.h"
 
-namespace planora::testing {
+namespace planora::test {
 namespace {
 
 TEST(TickTimerTest, TicksOncePerSecondAndArmsPastTheNextSecond) {
@@ -42,4 +42,4 @@ TEST(TickTimerTest, TicksOncePerSecondAndArmsPastTheNextSecond) {
 }
 
 }  // namespace
-}  // namespace planora::testing
+}  // namespace planora::test

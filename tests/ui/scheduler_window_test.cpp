@@ -6,45 +6,18 @@
 
 #include <map>
 #include <optional>
-#include <stdexcept>
 
-#include "../core/fake_clock.h"
+#include "fake_clock.h"
+#include "memory_store.h"
+#include "times.h"
 
 namespace planora {
 namespace {
 
-using testing::FakeClock;
-
-TimeOfDay At(int h, int m, int s, int ms = 0) { return TimeOfDay::FromHms(h, m, s, ms); }
-
-class MemoryRegistry : public Registry {
- public:
-  std::string ReadStoredText(std::string_view, std::string_view name, std::string_view fallback) override {
-    const auto found = values.find(std::string(name));
-    return found == values.end() ? std::string(fallback) : found->second;
-  }
-  void WriteStoredText(std::string_view, std::string_view name, std::string_view text) override {
-    ++writes;
-    values[std::string(name)] = text;
-  }
-  std::map<std::string, std::string> values;
-  int writes = 0;
-};
-
-class MemoryFiles : public TextFiles {
- public:
-  bool Exists(const std::string& name) override { return files.count(name) != 0; }
-  std::string ReadAll(const std::string& name) override {
-    if (!Exists(name)) throw std::runtime_error("Cannot open file " + name);
-    return files[name];
-  }
-  void WriteAll(const std::string& name, std::string_view bytes) override {
-    if (readOnly) throw std::runtime_error("Cannot create file " + name);
-    files[name] = bytes;
-  }
-  std::map<std::string, std::string> files;
-  bool readOnly = false;
-};
+using test::At;
+using test::FakeClock;
+using test::MemoryFiles;
+using test::MemoryRegistry;
 
 class FakeView : public WindowView {
  public:
@@ -62,7 +35,7 @@ class FakeView : public WindowView {
     notesModified = false;
   }
   bool NotesModified() override { return notesModified; }
-  void ApplyTimeline(const TTimelineLayout& applied) override {
+  void ApplyTimeline(const TimelineLayout& applied) override {
     ++layouts;
     layout = applied;
   }
@@ -75,7 +48,7 @@ class FakeView : public WindowView {
   std::map<int, std::vector<std::string>> channelLists;
   std::string notes = "Memo1";
   bool notesModified = false;
-  std::optional<TTimelineLayout> layout;
+  std::optional<TimelineLayout> layout;
   int layouts = 0;
   std::optional<TimeOfDay> clock;
   std::vector<std::string> log;
@@ -88,22 +61,8 @@ class SchedulerWindowTest : public ::testing::Test {
 
   std::unique_ptr<SchedulerWindow> MakeWindow(FakeView& on) {
     WindowServices services{clock, files,
-                            [this] {
-                              // The registry lives on across windows, as it does across runs.
-                              struct Borrowed : Registry {
-                                MemoryRegistry& r;
-                                explicit Borrowed(MemoryRegistry& r) : r(r) {}
-                                std::string ReadStoredText(std::string_view k, std::string_view n,
-                                                           std::string_view f) override {
-                                  return r.ReadStoredText(k, n, f);
-                                }
-                                void WriteStoredText(std::string_view k, std::string_view n,
-                                                     std::string_view t) override {
-                                  r.WriteStoredText(k, n, t);
-                                }
-                              };
-                              return std::make_unique<Borrowed>(registry);
-                            },
+                            // The registry lives on across windows, as it does across runs.
+                            [this] { return registry.Borrow(); },
                             [this](const std::string& file, const std::string& parameters) {
                               view.log.push_back("launch " + file + " " + parameters);
                             },
@@ -115,7 +74,7 @@ class SchedulerWindowTest : public ::testing::Test {
   void StoreASchedule() {
     FakeView first;
     auto window = MakeWindow(first);
-    window->FormShow();
+    window->StartUp();
     window->TextEdited(3, Field::Name, "film");
     window->TextEdited(3, Field::Channel, "RAI1");
     window->TimeEdited(3, Field::Start, At(21, 30, 0));
@@ -133,7 +92,7 @@ class SchedulerWindowTest : public ::testing::Test {
 
 TEST_F(SchedulerWindowTest, FirstRunStopsAtTheFirstTimeAndLaysNothingOut) {
   auto window = MakeWindow(view);
-  window->FormShow();
+  window->StartUp();
   EXPECT_EQ(view.errors, std::vector<std::string>{"'tempstart1' is not a valid time."});
   EXPECT_EQ(view.layouts, 0);
   EXPECT_EQ(window->schedule().Recording(1).name, "nomempg1");
@@ -146,9 +105,9 @@ TEST_F(SchedulerWindowTest, FirstRunStopsAtTheFirstTimeAndLaysNothingOut) {
 TEST_F(SchedulerWindowTest, StartUpRestoresAStoredSchedule) {
   StoreASchedule();
   auto window = MakeWindow(view);
-  window->FormShow();
+  window->StartUp();
   EXPECT_TRUE(view.errors.empty());
-  const TRecordingSlot& slot = window->schedule().Recording(3);
+  const RecordingSlot& slot = window->schedule().Recording(3);
   EXPECT_TRUE(slot.armed);
   EXPECT_EQ(slot.name, "film");
   EXPECT_EQ(slot.channel, "RAI1");
@@ -162,7 +121,7 @@ TEST_F(SchedulerWindowTest, AMissingChannelListIsReportedAndStartUpGoesOn) {
   StoreASchedule();
   files.files.erase("canali.txt");
   auto window = MakeWindow(view);
-  window->FormShow();
+  window->StartUp();
   EXPECT_EQ(view.errors, std::vector<std::string>{"Cannot open file canali.txt."});
   EXPECT_EQ(view.channelLists.count(1), 0u);  // keeps its built-in list
   EXPECT_EQ(view.channelLists[2].size(), kBuiltInChannels.size());
@@ -173,7 +132,7 @@ TEST_F(SchedulerWindowTest, AMissingChannelListIsReportedAndStartUpGoesOn) {
 TEST_F(SchedulerWindowTest, ACloseRequestSavesAndMinimisesUntilEsci) {
   StoreASchedule();
   auto window = MakeWindow(view);
-  window->FormShow();
+  window->StartUp();
   const int before = registry.writes;
   EXPECT_FALSE(window->CloseRequested());
   EXPECT_EQ(registry.writes - before, 61);
@@ -189,7 +148,7 @@ TEST_F(SchedulerWindowTest, ACloseRequestSavesAndMinimisesUntilEsci) {
 TEST_F(SchedulerWindowTest, MinimizzaSavesNothing) {
   StoreASchedule();
   auto window = MakeWindow(view);
-  window->FormShow();
+  window->StartUp();
   const int before = registry.writes;
   window->MinimizeClicked();
   EXPECT_EQ(registry.writes, before);
@@ -199,7 +158,7 @@ TEST_F(SchedulerWindowTest, MinimizzaSavesNothing) {
 TEST_F(SchedulerWindowTest, AFailedSaveKeepsTheWindowAsItWas) {
   StoreASchedule();
   auto window = MakeWindow(view);
-  window->FormShow();
+  window->StartUp();
   files.readOnly = true;
   view.log.clear();
   const int before = registry.writes;
@@ -225,7 +184,7 @@ TEST_F(SchedulerWindowTest, ACloseBeforeStartUpNeverOverwritesTheStoredSchedule)
 TEST_F(SchedulerWindowTest, SessionEndSavesSilentlyEvenWhenTheSaveFails) {
   StoreASchedule();
   auto window = MakeWindow(view);
-  window->FormShow();
+  window->StartUp();
   window->TextEdited(3, Field::Name, "unsaved edit");
   window->SessionEnding();
   EXPECT_EQ(registry.values.at("nomempg3"), "unsaved edit");
@@ -241,7 +200,7 @@ TEST_F(SchedulerWindowTest, SessionEndSavesNothingAfterAFailedLoad) {
   StoreASchedule();
   const auto good = registry.values;
   auto window = MakeWindow(view);
-  window->FormShow();
+  window->StartUp();
   window->TextEdited(3, Field::Name, "edit");
 
   registry.values["tempstop3"] = "21.30.00";
@@ -263,7 +222,7 @@ TEST_F(SchedulerWindowTest, AFailedStartUpLoadKeepsTheStoreUntilTheUserSaves) {
   const auto stored = registry.values;
   const std::string notes = files.files.at("memo.txt");
   auto window = MakeWindow(view);
-  window->FormShow();
+  window->StartUp();
   ASSERT_EQ(view.errors, std::vector<std::string>{"'21.30.00' is not a valid time."});
   window->SessionEnding();
   EXPECT_EQ(registry.values, stored);
@@ -283,7 +242,7 @@ TEST_F(SchedulerWindowTest, NotesKeepTheirBytesAndTheirEncoding) {
   StoreASchedule();
   files.files["memo.txt"] = "caff\xE8\r\n\x81";
   auto window = MakeWindow(view);
-  window->FormShow();
+  window->StartUp();
   EXPECT_EQ(view.notes, "caff\xC3\xA8\r\n\xC2\x81");
   view.notes = "not what the file holds";  // the box's text is not read while it is untouched
   window->SaveClicked();
@@ -307,7 +266,7 @@ TEST_F(SchedulerWindowTest, NotesKeepTheirBytesAndTheirEncoding) {
 TEST_F(SchedulerWindowTest, ACheckBoxArmsItsSlotAndLaysOutOnce) {
   StoreASchedule();
   auto window = MakeWindow(view);
-  window->FormShow();
+  window->StartUp();
   view.layouts = 0;
 
   window->CheckBoxToggled(5, true);
@@ -329,7 +288,7 @@ TEST_F(SchedulerWindowTest, ACheckBoxArmsItsSlotAndLaysOutOnce) {
 TEST_F(SchedulerWindowTest, ATickCarriesOutItsEffectsInOrder) {
   StoreASchedule();
   auto window = MakeWindow(view);
-  window->FormShow();
+  window->StartUp();
   view.log.clear();
 
   clock.Set(At(21, 30, 0, 5));
@@ -350,7 +309,7 @@ TEST_F(SchedulerWindowTest, ATickCarriesOutItsEffectsInOrder) {
 TEST_F(SchedulerWindowTest, AFailedSaveInATickIsShownAndNothingIsLaunched) {
   StoreASchedule();
   auto window = MakeWindow(view);
-  window->FormShow();
+  window->StartUp();
   view.log.clear();
   files.readOnly = true;
   clock.Set(At(21, 30, 0));
@@ -363,6 +322,22 @@ TEST_F(SchedulerWindowTest, EditChannelsHandsTheListToTheLauncher) {
   auto window = MakeWindow(view);
   window->EditChannelsClicked();
   EXPECT_EQ(view.log, std::vector<std::string>{"launch canali.txt "});
+}
+
+// The launcher's result (false: could not start) is not looked at.
+TEST_F(SchedulerWindowTest, EditChannelsIgnoresTheLaunchersResult) {
+  std::vector<std::pair<std::string, std::string>> launches;
+  // No registry: start-up does not run here.
+  WindowServices services{clock, files, [] { return std::unique_ptr<Registry>(); },
+                          [&](const std::string& file, const std::string& parameters) {
+                            launches.emplace_back(file, parameters);
+                            return false;
+                          },
+                          TimeFormat{}};
+  SchedulerWindow window(view, services);
+  window.EditChannelsClicked();
+  EXPECT_EQ(launches, (std::vector<std::pair<std::string, std::string>>{{"canali.txt", ""}}));
+  EXPECT_TRUE(view.errors.empty());
 }
 
 TEST(ErrorBoxText, AddsAFullStopOnlyAfterCharactersAboveIt) {
@@ -380,27 +355,6 @@ TEST(ErrorBoxText, AddsAFullStopOnlyAfterCharactersAboveIt) {
       {"", ""},
   };
   for (const auto& c : cases) EXPECT_EQ(ErrorBoxText(c.message), c.shown);
-}
-
-TEST(TickPacer, ServesEverySecondOnce) {
-  TickPacer pacer;
-  const Date day{2026, 12, 14};
-  EXPECT_TRUE(pacer.ShouldTick({day, At(10, 0, 0, 700)}));   // first firing
-  EXPECT_FALSE(pacer.ShouldTick({day, At(10, 0, 0, 999)}));  // early: same second
-  EXPECT_TRUE(pacer.ShouldTick({day, At(10, 0, 1, 5)}));
-  EXPECT_TRUE(pacer.ShouldTick({day, At(10, 0, 3, 5)}));     // a busy loop lost 10:00:02
-  EXPECT_TRUE(pacer.ShouldTick({{2026, 12, 15}, At(10, 0, 3, 5)}));  // same time, next day
-  EXPECT_TRUE(pacer.ShouldTick({{2026, 12, 31}, At(23, 59, 59, 5)}));
-  EXPECT_TRUE(pacer.ShouldTick({{2027, 1, 1}, At(0, 0, 0, 5)}));       // across the year
-  // Time synchronisation steps the clock back: served seconds are not served again.
-  EXPECT_FALSE(pacer.ShouldTick({{2026, 12, 31}, At(23, 59, 59, 400)}));
-  EXPECT_FALSE(pacer.ShouldTick({{2027, 1, 1}, At(0, 0, 0, 5)}));
-  EXPECT_TRUE(pacer.ShouldTick({{2027, 1, 1}, At(0, 0, 1, 5)}));
-  // The clock set back by an hour by hand: the scheduler goes on from there.
-  EXPECT_TRUE(pacer.ShouldTick({{2026, 12, 31}, At(23, 0, 1, 5)}));
-  EXPECT_TRUE(pacer.ShouldTick({{2026, 12, 31}, At(23, 0, 2, 5)}));
-  EXPECT_EQ(TickPacer::DelayMs(At(10, 0, 0, 999)), 1 + TickPacer::kOffsetMs);
-  EXPECT_EQ(TickPacer::DelayMs(At(10, 0, 0, 5)), 995 + TickPacer::kOffsetMs);
 }
 
 }  // namespace

@@ -12,17 +12,13 @@
 
 #include "launcher.h"
 
-#include <errno.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
 #include <stdlib.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -30,7 +26,9 @@
 #include <thread>
 #include <vector>
 
-extern char** environ;
+#include "file_bytes.h"
+#include "system_posix.h"
+#include "temp_folder.h"
 
 namespace planora {
 namespace {
@@ -72,18 +70,10 @@ class LauncherUnderWine : public ::testing::Test {
     setenv("WINEDLLOVERRIDES", "mscoree,mshtml=", 1);
     setenv("LC_ALL", "C.UTF-8", 1);
 
-    char pattern[] = "/tmp/planora-wine-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    root_ = fs::canonical(pattern);
+    folder_.emplace("planora-wine-");
+    root_ = fs::canonical(folder_->path());
     fs::create_directories(work());
-    previousFolder_ = fs::current_path();
-    fs::current_path(work());
-  }
-
-  void TearDown() override {
-    if (root_.empty()) return;
-    fs::current_path(previousFolder_);
-    fs::remove_all(root_);
+    cwd_.emplace(work().string());
   }
 
   fs::path work() const { return root_ / "work"; }  // the scheduler's working directory
@@ -104,33 +94,21 @@ class LauncherUnderWine : public ::testing::Test {
       if (std::chrono::steady_clock::now() > deadline) return std::nullopt;
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
-    std::ifstream in(record, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
+    return test::ReadBytesIfAny(record);
   }
 
   // Runs `wine planora-wine-start.exe <program> <parameters>` to its end; its
   // exit status.
   int RunHelper(const std::string& program, const std::string& parameters) {
-    std::vector<std::string> arguments = {"wine", PLANORA_WINE_START, program, parameters};
-    std::vector<char*> argv;
-    for (std::string& argument : arguments) argv.push_back(argument.data());
-    argv.push_back(nullptr);
-    pid_t child = 0;
-    if (posix_spawn(&child, wine_->c_str(), nullptr, nullptr, argv.data(), environ) != 0) return -1;
-    int status = 0;
-    while (waitpid(child, &status, 0) == -1) {
-      if (errno != EINTR) return -1;
-    }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return test::RunAndWait({*wine_, PLANORA_WINE_START, program, parameters});
   }
 
   fs::path root_;
   std::optional<std::string> wine_;
 
  private:
-  fs::path previousFolder_;
+  std::optional<test::TempFolder> folder_;
+  std::optional<test::WorkingDirectory> cwd_;
 };
 
 TEST_F(LauncherUnderWine, ViewerGetsTheParameterTextByteForByte) {

@@ -1,4 +1,4 @@
-#include "locale_info_win32.h"
+#include "locale_format_winnls.h"
 
 #include <optional>
 #include <string_view>

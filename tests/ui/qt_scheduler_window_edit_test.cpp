@@ -15,7 +15,7 @@
 #include "form_fixture.h"
 #include "timeline.h"
 
-namespace planora::testing {
+namespace planora::test {
 namespace {
 
 class EditTest : public FormTest {
@@ -109,16 +109,16 @@ TEST_F(EditTest, ReleasingAnyMouseButtonOverTheDayRectangleLaysOut) {
 
 TEST_F(EditTest, SalvaRicaricaAndEditListaCanali) {
   QTest::keyClicks(Find<QLineEdit>("nomempg4"), "!");
-  QTest::mouseClick(Find<QPushButton>("Button1"), Qt::LeftButton);
+  ClickSave();
   EXPECT_EQ(Stored("nomempg4"), "auto!");
 
   StoreSchedule({{"nomempg4", "reloaded"}, {"attivazione5", "-1"}});
-  QTest::mouseClick(Find<QPushButton>("Button2"), Qt::LeftButton);
+  ClickReload();
   EXPECT_EQ(Find<QLineEdit>("nomempg4")->text(), QStringLiteral("reloaded"));
   EXPECT_TRUE(Find<QCheckBox>("CheckBox5")->isChecked());
   EXPECT_FALSE(Find<QCheckBox>("CheckBox1")->isChecked());
 
-  QTest::mouseClick(Find<QPushButton>("Button6"), Qt::LeftButton);
+  ClickEditChannels();
   ASSERT_EQ(launches_.size(), 1u);
   EXPECT_EQ(launches_[0], std::make_pair(std::string("canali.txt"), std::string()));
   EXPECT_TRUE(errors_.Take().empty());
@@ -134,18 +134,21 @@ TEST_F(EditTest, ChangesFromTheLogicAreNotReportedBack) {
       {"start", [this] { form_->SetTime(2, Field::Start, TimeOfDay::FromHms(1, 2, 3)); }},
       {"stop", [this] { form_->SetTime(2, Field::Stop, TimeOfDay::FromHms(4, 5, 6)); }},
       {"action time", [this] { form_->SetTime(9, Field::Start, TimeOfDay::FromHms(7, 8, 9)); }},
-      {"channel list", [this] { form_->SetChannelList(3, {"A", "B"}); }},
+      {"channel list",
+       [this] {
+         form_->SetChannelList(3, {"A", "B"});
+       }},
       {"notes", [this] { form_->SetNotes("x\r\ny"); }},
       {"clock display", [this] { form_->SetClockDisplay(TimeOfDay::FromHms(9, 9, 9)); }},
   };
-  const TSchedule before = form_->logic().schedule();
+  const Schedule before = form_->logic().schedule();
   for (const auto& [name, change] : changes) {
     const int reads = clockReads();
     change();
     Pump();
     EXPECT_EQ(clockReads(), reads) << name;
   }
-  const TSchedule& after = form_->logic().schedule();
+  const Schedule& after = form_->logic().schedule();
   EXPECT_FALSE(after.Armed(2));
   EXPECT_EQ(after.Recording(2).name, before.Recording(2).name);
   EXPECT_EQ(after.Recording(2).channel, before.Recording(2).channel);
@@ -180,4 +183,4 @@ TEST_F(EditTest, NotesTravelWithCrLf) {
 }
 
 }  // namespace
-}  // namespace planora::testing
+}  // namespace planora::test

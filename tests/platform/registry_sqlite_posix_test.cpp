@@ -2,22 +2,28 @@
 // modes, and its behaviour with other connections and processes.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <optional>
 #include <string>
 
+#include "failure.h"
+#include "file_bytes.h"
 #include "model_fields.h"
-#include "sqlite_registry.h"
+#include "registry_sqlite.h"
 #include "store.h"
-#include "store_test_support.h"
+#include "system_posix.h"
+#include "temp_folder.h"
 #include "text_files.h"
 
 namespace planora {
 namespace {
 
-using namespace testing_support;
+using namespace test;
 using namespace std::string_literals;
 
 class RegistryFile : public testing::Test {
@@ -196,8 +202,8 @@ TEST(DefaultRegistryPath, FollowsXdgConfigHome) {
 }
 
 // A schedule whose every text is `n` and whose times and flags follow it.
-TSchedule Numbered(long n) {
-  TSchedule s;
+Schedule Numbered(long n) {
+  Schedule s;
   const std::string text = std::to_string(n);
   for (int slot : kRecordingSlots) {
     s.Recording(slot).name = s.Recording(slot).channel = text;
@@ -214,7 +220,7 @@ TSchedule Numbered(long n) {
   SqliteRegistry registry(file);
   DiskTextFiles files;
   for (long n = 1; last < 0 || n <= last; ++n) {
-    TSchedule s = Numbered(n);
+    Schedule s = Numbered(n);
     ModelFields fields(s);
     try {
       SaveSchedule(fields, registry, files, TimeFormat{});
@@ -228,8 +234,7 @@ TSchedule Numbered(long n) {
 
 class RegistryProcesses : public testing::Test {
  protected:
-  TempFolder folder;
-  WorkingDirectory cwd{folder.path()};
+  WorkingFolder folder;
   std::string file = folder / "registry.sqlite3";
 };
 
@@ -262,7 +267,7 @@ TEST_F(RegistryProcesses, AKilledWriterLeavesEveryCompletedSave) {
             "0");
   SqliteRegistry registry(file);
   DiskTextFiles files;
-  TSchedule loaded;
+  Schedule loaded;
   ModelFields fields(loaded);
   EXPECT_EQ(FailureOf([&] { LoadSchedule(fields, registry, files, TimeFormat{}); }), "(no failure)");
   const long first = std::stol(loaded.Recording(1).name);

@@ -3,14 +3,13 @@
 
 #include <QDir>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 #include <functional>
 
 #include "form_fixture.h"
 
-namespace planora::testing {
+namespace planora::test {
 namespace {
 
 class CloseTest : public FormTest {
@@ -21,11 +20,10 @@ class CloseTest : public FormTest {
     Show();
     EXPECT_TRUE(errors_.Take().empty());
   }
-  void Click(const char* button) { QTest::mouseClick(Find<QPushButton>(button), Qt::LeftButton); }
 };
 
 TEST_F(CloseTest, ACloseRequestSavesMinimisesAndRunsOn) {
-  QSignalSpy ended(form_.get(), &ui::TForm1::closeAccepted);
+  QSignalSpy ended(form_.get(), &ui::QtSchedulerWindow::closeAccepted);
   QTest::keyClicks(Find<QLineEdit>("nomempg2"), "x");
 
   EXPECT_FALSE(form_->close());
@@ -39,8 +37,8 @@ TEST_F(CloseTest, ACloseRequestSavesMinimisesAndRunsOn) {
 }
 
 TEST_F(CloseTest, EsciSavesTwiceAndEndsTheProgram) {
-  QSignalSpy ended(form_.get(), &ui::TForm1::closeAccepted);
-  Click("Button3");
+  QSignalSpy ended(form_.get(), &ui::QtSchedulerWindow::closeAccepted);
+  ClickExit();
   Pump();
   EXPECT_EQ(files_.writes("memo.txt"), 2);
   EXPECT_EQ(ended.count(), 1);
@@ -50,7 +48,7 @@ TEST_F(CloseTest, EsciSavesTwiceAndEndsTheProgram) {
 }
 
 TEST_F(CloseTest, MinimizzaMinimisesWithoutSaving) {
-  Click("Button7");
+  ClickMinimize();
   Pump();
   EXPECT_TRUE(form_->isMinimized());
   EXPECT_EQ(files_.writes("memo.txt"), 0);
@@ -60,12 +58,12 @@ TEST_F(CloseTest, MinimizzaMinimisesWithoutSaving) {
 TEST_F(CloseTest, AFailingSaveKeepsTheWindowAsItWas) {
   const std::pair<const char*, std::function<void()>> requests[] = {
       {"close request", [this] { form_->close(); }},
-      {"Esci", [this] { Click("Button3"); }},
+      {"Esci", [this] { ClickExit(); }},
   };
   ASSERT_TRUE(QDir(dir_.path()).mkdir(QStringLiteral("memo.txt")));
   for (const auto& [name, request] : requests) {
     SCOPED_TRACE(name);
-    QSignalSpy ended(form_.get(), &ui::TForm1::closeAccepted);
+    QSignalSpy ended(form_.get(), &ui::QtSchedulerWindow::closeAccepted);
     request();
     EXPECT_EQ(errors_.TakeTexts(), std::vector<QString>{QStringLiteral("Cannot create file memo.txt.")});
     EXPECT_TRUE(form_->isVisible());
@@ -76,4 +74,4 @@ TEST_F(CloseTest, AFailingSaveKeepsTheWindowAsItWas) {
 }
 
 }  // namespace
-}  // namespace planora::testing
+}  // namespace planora::test

@@ -1,4 +1,4 @@
-#include "sqlite_registry.h"
+#include "registry_sqlite.h"
 
 #include <fcntl.h>
 #include <pwd.h>
@@ -230,7 +230,8 @@ std::string SqliteRegistry::ReadStoredText(std::string_view key, std::string_vie
     throw std::runtime_error("Invalid data type for '" + std::string(name) + "'");
   }
   const auto* data = static_cast<const char*>(sqlite3_column_blob(read.get(), 1));
-  const std::string_view bytes(data == nullptr ? "" : data, static_cast<std::size_t>(sqlite3_column_bytes(read.get(), 1)));
+  const std::string_view bytes(data == nullptr ? "" : data,
+                               static_cast<std::size_t>(sqlite3_column_bytes(read.get(), 1)));
   return std::string(bytes.substr(0, bytes.find('\0')));
 }
 

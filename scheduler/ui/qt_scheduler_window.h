@@ -1,7 +1,7 @@
 #pragma once
-// Form1, the scheduler's one window, in Qt Widgets: every control at its
-// design values, each control's events handed to SchedulerWindow, and the
-// WindowView through which SchedulerWindow sets the controls. Changes that
+// The scheduler's one window (object name Form1) in Qt Widgets: every control
+// at its design values, each control's events handed to SchedulerWindow, and
+// the WindowView through which SchedulerWindow sets the controls. Changes that
 // come from SchedulerWindow are made with the control's signals blocked, so
 // they are never reported back as the user's edits.
 
@@ -32,12 +32,12 @@ class QtDayRectangle;
 class QtTabChain;
 class QtTickTimer;
 
-class TForm1 : public QWidget, public WindowView {
+class QtSchedulerWindow : public QWidget, public WindowView {
   Q_OBJECT
 
  public:
-  explicit TForm1(WindowServices services, QWidget* parent = nullptr);
-  ~TForm1() override;
+  explicit QtSchedulerWindow(WindowServices services, QWidget* parent = nullptr);
+  ~QtSchedulerWindow() override;
 
   SchedulerWindow& logic() { return logic_; }
   QtTickTimer& tickTimer() { return *ticker_; }
@@ -56,7 +56,7 @@ class TForm1 : public QWidget, public WindowView {
   std::string Notes() override;
   void SetNotes(const std::string& notes) override;
   bool NotesModified() override;
-  void ApplyTimeline(const TTimelineLayout& layout) override;
+  void ApplyTimeline(const TimelineLayout& layout) override;
   void Minimize() override;
   void RequestClose() override;
   void ShowError(const std::string& text) override;
@@ -85,7 +85,7 @@ class TForm1 : public QWidget, public WindowView {
   QTimeEdit* MakePicker(int slot, Field field, Box box, int tab, QtTabChain& tabs);
   QLabel* MakeLabel(const LabelDesign& design);
 
-  // FormShow, once: on the first show that is not minimised, or the first
+  // StartUp, once: on the first show that is not minimised, or the first
   // restore of a window that started minimised.
   void StartOnce();
   // Shows the waiting error boxes one after another.

@@ -4,7 +4,7 @@
 
 #include "clock.h"
 
-namespace planora::testing {
+namespace planora::test {
 
 class FakeClock : public Clock {
  public:
@@ -34,4 +34,4 @@ class FakeClock : public Clock {
   TimeOfDay later_;
 };
 
-}  // namespace planora::testing
+}  // namespace planora::test

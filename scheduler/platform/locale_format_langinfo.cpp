@@ -1,4 +1,4 @@
-#include "langinfo_time_format.h"
+#include "locale_format_langinfo.h"
 
 #include <cctype>
 #include <optional>
@@ -43,8 +43,8 @@ std::optional<std::vector<Piece>> Pieces(std::string_view format, std::string_vi
     }
     ++at;
     char flag = 0;
-    while (at < format.size() && (format[at] == '-' || format[at] == '_' || format[at] == '0' || format[at] == '^' ||
-                                  format[at] == '#')) {
+    while (at < format.size() &&
+           (format[at] == '-' || format[at] == '_' || format[at] == '0' || format[at] == '^' || format[at] == '#')) {
       if (format[at] == '-' || format[at] == '_' || format[at] == '0') flag = format[at];
       ++at;
     }
@@ -56,16 +56,28 @@ std::optional<std::vector<Piece>> Pieces(std::string_view format, std::string_vi
 
     std::string_view expansion;
     switch (conversion) {
-      case '%': AddText(pieces, "%"); continue;
-      case 'T': expansion = "%H:%M:%S"; break;
-      case 'R': expansion = "%H:%M"; break;
-      case 'D': expansion = "%m/%d/%y"; break;
-      case 'F': expansion = "%Y-%m-%d"; break;
+      case '%':
+        AddText(pieces, "%");
+        continue;
+      case 'T':
+        expansion = "%H:%M:%S";
+        break;
+      case 'R':
+        expansion = "%H:%M";
+        break;
+      case 'D':
+        expansion = "%m/%d/%y";
+        break;
+      case 'F':
+        expansion = "%Y-%m-%d";
+        break;
       case 'r':
         if (!expandAmPm) return std::nullopt;
         expansion = ampmFormat;
         break;
-      default: pieces.push_back(Piece{conversion, flag, {}}); continue;
+      default:
+        pieces.push_back(Piece{conversion, flag, {}});
+        continue;
     }
     const std::optional<std::vector<Piece>> inner = Pieces(expansion, {}, false);
     if (!inner) return std::nullopt;

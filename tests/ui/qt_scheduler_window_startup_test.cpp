@@ -11,7 +11,7 @@
 #include "form_fixture.h"
 #include "timeline.h"
 
-namespace planora::testing {
+namespace planora::test {
 namespace {
 
 using StartupTest = FormTest;
@@ -127,4 +127,4 @@ TEST_F(StartupTest, AMinimisedStartWaitsForTheFirstRestore) {
 }
 
 }  // namespace
-}  // namespace planora::testing
+}  // namespace planora::test

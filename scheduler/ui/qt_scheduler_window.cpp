@@ -1,4 +1,4 @@
-#include "tform1.h"
+#include "qt_scheduler_window.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -93,17 +93,9 @@ void SetComboText(QComboBox* box, const QString& text) {
   }
 }
 
-// The design-time list of a channel or run-file box.
-std::vector<std::string_view> DesignList(int slot) {
-  if (IsActionSlot(slot)) return {kRunFileChoices.begin(), kRunFileChoices.end()};
-  if (slot == 1) return {kBuiltInChannels.begin(), kBuiltInChannels.end()};
-  if (slot == 11) return {""};
-  return {};
-}
-
 }  // namespace
 
-TForm1::TForm1(WindowServices services, QWidget* parent)
+QtSchedulerWindow::QtSchedulerWindow(WindowServices services, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint), logic_(*this, services) {
   setObjectName(QStringLiteral("Form1"));
   setWindowTitle(Q(kWindowCaption));
@@ -135,14 +127,17 @@ TForm1::TForm1(WindowServices services, QWidget* parent)
   tabs.Apply(this);
 
   // Timer1 runs from here on; before start-up every slot is disarmed.
-  ticker_ = new QtTickTimer(services.clock, [this] { logic_.TimerTick(); }, this);
+  ticker_ = new QtTickTimer(
+      services.clock, [this] { logic_.TimerTick(); }, this);
 }
 
-TForm1::~TForm1() = default;
+QtSchedulerWindow::~QtSchedulerWindow() = default;
 
-QWidget* TForm1::ParentOf(Parent parent) { return parent == Parent::GroupBox ? static_cast<QWidget*>(groupBox_) : this; }
+QWidget* QtSchedulerWindow::ParentOf(Parent parent) {
+  return parent == Parent::GroupBox ? static_cast<QWidget*>(groupBox_) : this;
+}
 
-QLabel* TForm1::MakeLabel(const LabelDesign& design) {
+QLabel* QtSchedulerWindow::MakeLabel(const LabelDesign& design) {
   auto* label = new QLabel(Q(design.caption), this);
   label->setObjectName(Q(design.name));
   // The text hangs from the label's top edge, so the row it marks is its top.
@@ -152,7 +147,7 @@ QLabel* TForm1::MakeLabel(const LabelDesign& design) {
   return label;
 }
 
-void TForm1::BuildTimelineBackground() {
+void QtSchedulerWindow::BuildTimelineBackground() {
   dayRectangle_ = new QtDayRectangle(this);
   dayRectangle_->setObjectName(Q(kDayRectangleName));
   Place(dayRectangle_, kDayRectangle);
@@ -172,7 +167,7 @@ void TForm1::BuildTimelineBackground() {
   }
 }
 
-void TForm1::MakeCheckBox(int slot, const CheckBoxDesign& design, QtTabChain& tabs) {
+void QtSchedulerWindow::MakeCheckBox(int slot, const CheckBoxDesign& design, QtTabChain& tabs) {
   auto* box = new QCheckBox(Q(design.caption), ParentOf(design.parent));
   box->setObjectName(Q(Slot(slot).checkBox));
   Place(box, design.box);
@@ -183,7 +178,7 @@ void TForm1::MakeCheckBox(int slot, const CheckBoxDesign& design, QtTabChain& ta
 
 // A channel box (Field::Channel) or a run-file box (Field::File): a list to
 // pick from, unsorted, whose text can be typed as well.
-void TForm1::MakeTextBox(int slot, Field field, Box box, int tab, QtTabChain& tabs) {
+void QtSchedulerWindow::MakeTextBox(int slot, Field field, Box box, int tab, QtTabChain& tabs) {
   auto* combo = new QComboBox(this);
   combo->setObjectName(Q(Slot(slot).channelOrFile));
   combo->setEditable(true);
@@ -200,7 +195,7 @@ void TForm1::MakeTextBox(int slot, Field field, Box box, int tab, QtTabChain& ta
   textBoxes_[slot] = combo;
 }
 
-QTimeEdit* TForm1::MakePicker(int slot, Field field, Box box, int tab, QtTabChain& tabs) {
+QTimeEdit* QtSchedulerWindow::MakePicker(int slot, Field field, Box box, int tab, QtTabChain& tabs) {
   const SlotInfo& info = Slot(slot);
   QTimeEdit* picker = MakeTimePicker(this, Q(field == Field::Stop ? info.stop : info.start), logic_.format());
   Place(picker, box);
@@ -210,7 +205,7 @@ QTimeEdit* TForm1::MakePicker(int slot, Field field, Box box, int tab, QtTabChai
   return picker;
 }
 
-void TForm1::BuildRecordingRow(const RecordingRowDesign& row, QtTabChain& tabs) {
+void QtSchedulerWindow::BuildRecordingRow(const RecordingRowDesign& row, QtTabChain& tabs) {
   const int slot = row.slot;
   MakeCheckBox(slot, row.checkBox, tabs);
 
@@ -228,7 +223,7 @@ void TForm1::BuildRecordingRow(const RecordingRowDesign& row, QtTabChain& tabs) 
   MakeTextBox(slot, Field::Channel, AtTop(kChannelBox, row.channelTop), row.channelTab, tabs);
 }
 
-void TForm1::BuildActionRow(const ActionRowDesign& row, QtTabChain& tabs) {
+void QtSchedulerWindow::BuildActionRow(const ActionRowDesign& row, QtTabChain& tabs) {
   const int slot = row.slot;
   MakeCheckBox(slot, row.checkBox, tabs);
   if (row.fileBox.width > 0) MakeTextBox(slot, Field::File, row.fileBox, row.fileTab, tabs);
@@ -236,7 +231,7 @@ void TForm1::BuildActionRow(const ActionRowDesign& row, QtTabChain& tabs) {
   startPickers_[slot] = MakePicker(slot, Field::Start, time, row.timeTab, tabs);
 }
 
-void TForm1::BuildButtonsAndNotes(QtTabChain& tabs) {
+void QtSchedulerWindow::BuildButtonsAndNotes(QtTabChain& tabs) {
   for (const ButtonDesign& design : kButtons) {
     const ControlDesign& control = design.control;
     auto* button = new QPushButton(Q(control.caption), ParentOf(control.parent));
@@ -258,7 +253,7 @@ void TForm1::BuildButtonsAndNotes(QtTabChain& tabs) {
 }
 
 // The bars are buttons with no action of their own.
-void TForm1::BuildBars(QtTabChain& tabs) {
+void QtSchedulerWindow::BuildBars(QtTabChain& tabs) {
   for (const BarDesign& design : kBars) {
     auto* bar = new QPushButton(Q(kBarCaption), this);
     bar->setObjectName(Q(Slot(design.slot).timeline));
@@ -271,27 +266,27 @@ void TForm1::BuildBars(QtTabChain& tabs) {
   }
 }
 
-// --- Form events -----------------------------------------------------------
+// --- Window events ---------------------------------------------------------
 
-void TForm1::showEvent(QShowEvent* event) {
+void QtSchedulerWindow::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
   if (!isMinimized()) StartOnce();
 }
 
-void TForm1::changeEvent(QEvent* event) {
+void QtSchedulerWindow::changeEvent(QEvent* event) {
   QWidget::changeEvent(event);
   if (event->type() == QEvent::WindowStateChange && isVisible() && !isMinimized()) StartOnce();
 }
 
-void TForm1::StartOnce() {
+void QtSchedulerWindow::StartOnce() {
   if (shownOnce_) return;
   shownOnce_ = true;
-  logic_.FormShow();
+  logic_.StartUp();
   // Start-up's errors show now, before the window appears on the screen.
   ShowPendingErrors();
 }
 
-void TForm1::closeEvent(QCloseEvent* event) {
+void QtSchedulerWindow::closeEvent(QCloseEvent* event) {
   if (sessionEnded_ || logic_.CloseRequested()) {
     event->accept();
     emit closeAccepted();
@@ -300,7 +295,7 @@ void TForm1::closeEvent(QCloseEvent* event) {
   }
 }
 
-void TForm1::EndSession() {
+void QtSchedulerWindow::EndSession() {
   if (sessionEnded_) return;
   sessionEnded_ = true;
   logic_.SessionEnding();
@@ -308,18 +303,18 @@ void TForm1::EndSession() {
 
 // --- WindowView ------------------------------------------------------------
 
-void TForm1::SetClockDisplay(TimeOfDay now) {
+void QtSchedulerWindow::SetClockDisplay(TimeOfDay now) {
   const QSignalBlocker block(clockDisplay_);
   clockDisplay_->setTime(ToQTime(now.WholeSecond()));
 }
 
-void TForm1::SetCheckBox(int slot, bool checked) {
+void QtSchedulerWindow::SetCheckBox(int slot, bool checked) {
   QCheckBox* box = checkBoxes_.at(static_cast<std::size_t>(slot));
   const QSignalBlocker block(box);
   box->setChecked(checked);
 }
 
-void TForm1::SetText(int slot, Field field, const std::string& text) {
+void QtSchedulerWindow::SetText(int slot, Field field, const std::string& text) {
   const QString value = QString::fromStdString(text);
   if (field == Field::Name) {
     QLineEdit* box = nameBoxes_.at(static_cast<std::size_t>(slot));
@@ -334,7 +329,7 @@ void TForm1::SetText(int slot, Field field, const std::string& text) {
   SetComboText(box, value);
 }
 
-void TForm1::SetTime(int slot, Field field, TimeOfDay time) {
+void QtSchedulerWindow::SetTime(int slot, Field field, TimeOfDay time) {
   QTimeEdit* picker = (field == Field::Stop ? stopPickers_ : startPickers_).at(static_cast<std::size_t>(slot));
   const QTime value = ToQTime(time);
   if (picker->time() == value) return;
@@ -342,7 +337,7 @@ void TForm1::SetTime(int slot, Field field, TimeOfDay time) {
   picker->setTime(value);
 }
 
-void TForm1::SetChannelList(int slot, const std::vector<std::string>& entries) {
+void QtSchedulerWindow::SetChannelList(int slot, const std::vector<std::string>& entries) {
   QComboBox* box = textBoxes_.at(static_cast<std::size_t>(slot));
   const QSignalBlocker block(box);
   const QString text = box->currentText();
@@ -354,13 +349,13 @@ void TForm1::SetChannelList(int slot, const std::vector<std::string>& entries) {
 
 // The raw text keeps every character as typed (toPlainText would make a
 // no-break space a space); its block separators are the line breaks.
-std::string TForm1::Notes() {
+std::string QtSchedulerWindow::Notes() {
   QString text = memo_->document()->toRawText();
   text.replace(QChar::ParagraphSeparator, QLatin1String("\r\n"));
   return text.toStdString();
 }
 
-void TForm1::SetNotes(const std::string& notes) {
+void QtSchedulerWindow::SetNotes(const std::string& notes) {
   QString text = WholeText(notes);
   text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
   text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
@@ -369,16 +364,16 @@ void TForm1::SetNotes(const std::string& notes) {
   memo_->document()->setModified(false);
 }
 
-bool TForm1::NotesModified() { return memo_->document()->isModified(); }
+bool QtSchedulerWindow::NotesModified() { return memo_->document()->isModified(); }
 
-void TForm1::PlaceMarker(QLabel* label, int left, int top, const std::string& caption) {
+void QtSchedulerWindow::PlaceMarker(QLabel* label, int left, int top, const std::string& caption) {
   const QString text = QString::fromStdString(caption);
   label->setText(text);
   // The marker is as wide as its text.
   label->setGeometry(left, top, QFontMetrics(label->font()).horizontalAdvance(text), kLabelHeight);
 }
 
-void TForm1::ApplyTimeline(const TTimelineLayout& layout) {
+void QtSchedulerWindow::ApplyTimeline(const TimelineLayout& layout) {
   for (const TimelineBar& bar : layout.bars) {
     QPushButton* button = bars_.at(static_cast<std::size_t>(bar.slot));
     button->setText(QString::fromStdString(bar.caption));
@@ -391,21 +386,21 @@ void TForm1::ApplyTimeline(const TTimelineLayout& layout) {
   PlaceMarker(nowMarker_, kNowMarker.box.left, layout.now.top, layout.now.caption);
 }
 
-void TForm1::Minimize() { showMinimized(); }
+void QtSchedulerWindow::Minimize() { showMinimized(); }
 
-void TForm1::RequestClose() { close(); }
+void QtSchedulerWindow::RequestClose() { close(); }
 
-void TForm1::ShowError(const std::string& text) {
+void QtSchedulerWindow::ShowError(const std::string& text) {
   pendingErrors_.push_back(QString::fromStdString(text));
   if (errorBoxQueued_ || errorBoxOpen_) return;
   // The box opens once the handler that raised the error has ended.
   errorBoxQueued_ = true;
-  QTimer::singleShot(0, this, &TForm1::ShowPendingErrors);
+  QTimer::singleShot(0, this, &QtSchedulerWindow::ShowPendingErrors);
 }
 
 // The timer and every other event run on while a box waits for the user; an
 // error raised meanwhile gets its box after this one.
-void TForm1::ShowPendingErrors() {
+void QtSchedulerWindow::ShowPendingErrors() {
   errorBoxQueued_ = false;
   if (errorBoxOpen_) return;
   errorBoxOpen_ = true;

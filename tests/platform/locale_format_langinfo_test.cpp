@@ -1,4 +1,4 @@
-#include "langinfo_time_format.h"
+#include "locale_format_langinfo.h"
 
 #include <gtest/gtest.h>
 
@@ -25,24 +25,35 @@ struct FormatCase {
 };
 
 const FormatCase kFormatCases[] = {
-    {"C", {"%H:%M:%S", "%I:%M:%S %p", "AM", "PM", "%m/%d/%y"},
+    {"C",
+     {"%H:%M:%S", "%I:%M:%S %p", "AM", "PM", "%m/%d/%y"},
      {.dateOrder = DateOrder::MonthDayYear, .fourDigitYear = false}},
     {"it_IT", {"%T", "", "", "", "%d/%m/%Y"}, {}},
     {"de_DE", {"%T", "", "", "", "%d.%m.%Y"}, {.dateSeparator = "."}},
-    {"en_US: %r stands for T_FMT_AMPM", {"%r", "%I:%M:%S %p", "AM", "PM", "%m/%d/%Y"},
+    {"en_US: %r stands for T_FMT_AMPM",
+     {"%r", "%I:%M:%S %p", "AM", "PM", "%m/%d/%Y"},
      {.twelveHour = true, .dateOrder = DateOrder::MonthDayYear}},
-    {"en_GB: 24-hour T_FMT, T_FMT_AMPM unused", {"%T", "%l:%M:%S %P %Z", "am", "pm", "%d/%m/%y"},
+    {"en_GB: 24-hour T_FMT, T_FMT_AMPM unused",
+     {"%T", "%l:%M:%S %P %Z", "am", "pm", "%d/%m/%y"},
      {.fourDigitYear = false}},
-    {"12-hour named in T_FMT itself", {"%l:%M:%S %p", "", "AM", "PM", "%D"},
+    {"12-hour named in T_FMT itself",
+     {"%l:%M:%S %p", "", "AM", "PM", "%D"},
      {.hourLeadingZero = false, .twelveHour = true, .dateOrder = DateOrder::MonthDayYear, .fourDigitYear = false}},
-    {"mark before the hour, no blank", {"%p%I.%M.%S", "", "AM", "PM", "%Y-%m-%d"},
-     {.timeSeparator = ".", .twelveHour = true, .markerBeforeTime = true, .dateOrder = DateOrder::YearMonthDay,
+    {"mark before the hour, no blank",
+     {"%p%I.%M.%S", "", "AM", "PM", "%Y-%m-%d"},
+     {.timeSeparator = ".",
+      .twelveHour = true,
+      .markerBeforeTime = true,
+      .dateOrder = DateOrder::YearMonthDay,
       .dateSeparator = "-"}},
-    {"mark before, via %r", {"%r", "%p %I:%M:%S", "AM", "PM", "%F"},
+    {"mark before, via %r",
+     {"%r", "%p %I:%M:%S", "AM", "PM", "%F"},
      {.twelveHour = true, .markerBeforeTime = true, .dateOrder = DateOrder::YearMonthDay, .dateSeparator = "-"}},
-    {"%k and blank-padded %e", {"%k.%M.%S", "", "", "", "%e.%m.%Y"},
+    {"%k and blank-padded %e",
+     {"%k.%M.%S", "", "", "", "%e.%m.%Y"},
      {.hourLeadingZero = false, .timeSeparator = ".", .dateSeparator = ".", .dayLeadingZero = false}},
-    {"padding flags", {"%-H:%M:%S", "", "", "", "%-d/%-m/%Y"},
+    {"padding flags",
+     {"%-H:%M:%S", "", "", "", "%-d/%-m/%Y"},
      {.hourLeadingZero = false, .dayLeadingZero = false, .monthLeadingZero = false}},
     {"%0k, %0e and the O modifier", {"%0k:%OM:%OS", "", "", "", "%0e/%Om/%Y"}, {}},
     {"%R: no seconds, same separator", {"%R", "", "", "", "%d/%m/%Y"}, {}},

@@ -7,7 +7,6 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QPushButton>
 #include <QTest>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -16,7 +15,7 @@
 
 #include "form_fixture.h"
 
-namespace planora::testing {
+namespace planora::test {
 namespace {
 
 QByteArray Bytes(const std::string& bytes) { return QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())); }
@@ -30,16 +29,15 @@ class SideFilesTest : public FormTest {
     Show();
     EXPECT_TRUE(errors_.Take().empty());
   }
-  void Click(const char* button) { QTest::mouseClick(Find<QPushButton>(button), Qt::LeftButton); }
 
   // memo.txt holds `bytes`, and "Ricarica" reads it.
   void LoadNotes(const std::string& bytes) {
     WriteFile(QStringLiteral("memo.txt"), Bytes(bytes));
-    Click("Button2");
+    ClickReload();
   }
   // "Salva", and what memo.txt holds then.
   std::string SaveNotes() {
-    Click("Button1");
+    ClickSave();
     EXPECT_TRUE(errors_.Take().empty());
     QFile file(dir_.filePath(QStringLiteral("memo.txt")));
     EXPECT_TRUE(file.open(QIODevice::ReadOnly));
@@ -65,9 +63,24 @@ TEST_F(SideFilesTest, UntouchedNotesAreWrittenBackByteForByte) {
     std::string file;
     std::string saved;  // the line rules applied: a lone LF or CR made CR LF, cut at a zero byte
   } cases[] = {
-      {"not UTF-8", "a\xC2\xA0" "b\xE8" "c\xE2\x80\xA8" "d\ne\r\n", "a\xC2\xA0" "b\xE8" "c\xE2\x80\xA8" "d\r\ne\r\n"},
-      {"UTF-8 the box would change", "a\xC2\xA0" "b\xE2\x80\xA8" "c\xE2\x80\xA9" "d\xEF\xB7\x90\r\n",
-       "a\xC2\xA0" "b\xE2\x80\xA8" "c\xE2\x80\xA9" "d\xEF\xB7\x90\r\n"},
+      {"not UTF-8",
+       "a\xC2\xA0"
+       "b\xE8"
+       "c\xE2\x80\xA8"
+       "d\ne\r\n",
+       "a\xC2\xA0"
+       "b\xE8"
+       "c\xE2\x80\xA8"
+       "d\r\ne\r\n"},
+      {"UTF-8 the box would change",
+       "a\xC2\xA0"
+       "b\xE2\x80\xA8"
+       "c\xE2\x80\xA9"
+       "d\xEF\xB7\x90\r\n",
+       "a\xC2\xA0"
+       "b\xE2\x80\xA8"
+       "c\xE2\x80\xA9"
+       "d\xEF\xB7\x90\r\n"},
       {"two byte-order marks", "\xEF\xBB\xBF\xEF\xBB\xBFtwo\r", "\xEF\xBB\xBF\xEF\xBB\xBFtwo\r\n"},
       {"undefined in Windows-1252", "\x81\x8D\x8F\x90\x9D\xE8", "\x81\x8D\x8F\x90\x9D\xE8"},
       {"a zero byte", std::string("kept\0\xE8", 6), "kept"},
@@ -97,10 +110,20 @@ TEST_F(SideFilesTest, EditedNotesKeepTheirFilesEncoding) {
        "caff\xC3\xA8 \xC2\x81\xE2\x86\x92"},
       {"so does l with stroke", "caff\xE8", QString::fromUtf8("caff\u00E8"), QString::fromUtf8("\u0142"),
        "caff\xC3\xA8\xC5\x82"},
-      {"UTF-8 with its byte-order mark", "\xEF\xBB\xBF" "caff\xC3\xA8", QString::fromUtf8("caff\u00E8"),
-       QStringLiteral("!"), "\xEF\xBB\xBF" "caff\xC3\xA8!"},
-      {"a no-break space and a line separator", "a\xC2\xA0" "b\xE2\x80\xA8" "c",
-       QString::fromUtf8("a\u00A0b\u2028c"), QString::fromUtf8("\u00A0"), "a\xC2\xA0" "b\xE2\x80\xA8" "c\xC2\xA0"},
+      {"UTF-8 with its byte-order mark",
+       "\xEF\xBB\xBF"
+       "caff\xC3\xA8",
+       QString::fromUtf8("caff\u00E8"), QStringLiteral("!"),
+       "\xEF\xBB\xBF"
+       "caff\xC3\xA8!"},
+      {"a no-break space and a line separator",
+       "a\xC2\xA0"
+       "b\xE2\x80\xA8"
+       "c",
+       QString::fromUtf8("a\u00A0b\u2028c"), QString::fromUtf8("\u00A0"),
+       "a\xC2\xA0"
+       "b\xE2\x80\xA8"
+       "c\xC2\xA0"},
       {"two byte-order marks", "\xEF\xBB\xBF\xEF\xBB\xBFx", QString(QChar(0xFEFF)) + QStringLiteral("x"),
        QStringLiteral("!"), "\xEF\xBB\xBF\xEF\xBB\xBFx!"},
       {"plain ASCII is UTF-8", "plain\r\n", QStringLiteral("plain\n"), QString::fromUtf8("\u00E8"),
@@ -161,10 +184,10 @@ TEST_F(SideFilesTest, AChannelListReadsInItsOwnEncoding) {
     Type(typed->lineEdit(), QString::fromUtf8("RAI\u00E8"));
     EXPECT_EQ(form_->logic().schedule().Recording(3).channel, "RAI\xC3\xA8");
 
-    Click("Button1");
+    ClickSave();
     EXPECT_EQ(Stored("Csceltacanale2"), "RAI\xC3\xA8");
   }
 }
 
 }  // namespace
-}  // namespace planora::testing
+}  // namespace planora::test

@@ -1,4 +1,4 @@
-#include "beep_tone_win32.h"
+#include "tone_beep_win32.h"
 
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>

@@ -17,7 +17,7 @@
 #include "qt_time_picker.h"
 #include "schedule.h"
 
-namespace planora::testing {
+namespace planora::test {
 namespace {
 
 class FormDesignTest : public FormTest {
@@ -176,8 +176,10 @@ TEST_F(FormDesignTest, ListsOfTheDropDownBoxes) {
   EXPECT_EQ(entries("Csceltacanale11"), QStringList{QString()});
   EXPECT_EQ(Find<QComboBox>("Csceltacanale11")->currentIndex(), 0);
   EXPECT_TRUE(entries("Csceltacanale2").isEmpty());
-  const QStringList choices = {"spegni 10 s", "disconnetti_internet.bat", "vidmoraclose.exe", "batch_1.bat",
-                               "batch_2.bat", "batch_3.bat", "batch_4.bat", "batch_5.bat"};
+  const QStringList choices = {"spegni 10 s",      "disconnetti_internet.bat",
+                               "vidmoraclose.exe", "batch_1.bat",
+                               "batch_2.bat",      "batch_3.bat",
+                               "batch_4.bat",      "batch_5.bat"};
   for (const char* name : {"Edit1", "Edit2", "Edit3"}) {
     EXPECT_EQ(entries(name), choices) << name;
   }
@@ -257,11 +259,13 @@ TEST_F(FormDesignTest, TabOrder) {
     }
     return names.join(QLatin1Char(' ')).toStdString();
   };
-  EXPECT_EQ(walk("nomempg1", 7), "nomempg1 tempstart1 tempstop1 Csceltacanale1 DateTimePicker1 CheckBox1 nomempg2 tempstart2");
-  EXPECT_EQ(walk("tempstart10", 10),
-            "tempstart10 CheckBox11 CheckBox12 CheckBox13 CheckBox14 Memo1 Button6 Button3 nomempg12 nomempg11 nomempg13");
+  EXPECT_EQ(walk("nomempg1", 7),
+            "nomempg1 tempstart1 tempstop1 Csceltacanale1 DateTimePicker1 CheckBox1 nomempg2 tempstart2");
+  EXPECT_EQ(
+      walk("tempstart10", 10),
+      "tempstart10 CheckBox11 CheckBox12 CheckBox13 CheckBox14 Memo1 Button6 Button3 nomempg12 nomempg11 nomempg13");
   EXPECT_EQ(walk("Button5", 11), "Button5 f1 f2 f3 f4 f5 f6 f11 f12 f13 f14 Button7");
 }
 
 }  // namespace
-}  // namespace planora::testing
+}  // namespace planora::test

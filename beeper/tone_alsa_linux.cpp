@@ -1,4 +1,4 @@
-#include "alsa_tone.h"
+#include "tone_alsa_linux.h"
 
 #include <alsa/asoundlib.h>
 

@@ -1,0 +1,40 @@
+#pragma once
+// Timer1 on Windows: a one-shot window timer armed a few milliseconds past
+// each second boundary of the clock; each firing ticks only when it falls in
+// a second not yet served (TickPacer), then re-arms. Its WM_TIMER messages go
+// to the window's own thread, also while a message box or a move of the
+// window runs a modal loop there.
+
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+
+#include <functional>
+
+#include "clock.h"
+#include "tick_pacer.h"
+
+namespace planora::ui {
+
+class Win32TickTimer {
+ public:
+  static constexpr UINT_PTR kTimerId = 1;
+
+  // Arms the timer of `window` at once; `tick` runs on the window's thread.
+  Win32TickTimer(HWND window, Clock& clock, std::function<void()> tick);
+  Win32TickTimer(const Win32TickTimer&) = delete;
+  Win32TickTimer& operator=(const Win32TickTimer&) = delete;
+  ~Win32TickTimer();
+
+  // The window's WM_TIMER for kTimerId: tick when a new second has come, then re-arm.
+  void Fire();
+
+ private:
+  void Arm();
+
+  HWND window_;
+  Clock& clock_;
+  std::function<void()> tick_;
+  TickPacer pacer_;
+};
+
+}  // namespace planora::ui
