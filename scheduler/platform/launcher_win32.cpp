@@ -2,8 +2,9 @@
 // in the program registered for its type, and returns at once.
 
 #define WIN32_LEAN_AND_MEAN
-#include <shellapi.h>
 #include <windows.h>
+// After windows.h, which it needs (this line keeps clang-format from sorting it first).
+#include <shellapi.h>
 
 #include <cstdint>
 
