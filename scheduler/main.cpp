@@ -11,6 +11,7 @@
 #include "form_layout_table.h"
 #include "launcher.h"
 #include "locale_format.h"
+#include "qt_headless.h"
 #include "qt_program_end.h"
 #include "qt_scheduler_window.h"
 #include "registry_sqlite.h"
@@ -43,6 +44,7 @@ int main(int argc, char** argv) {
 
   // The program reads no arguments: Qt is given the program name alone.
   int qtArgc = argc > 0 ? 1 : 0;
+  ui::QuietenOffscreenNoise();
   QApplication app(qtArgc, argv);
   // The application's name, not its display name: X11 would append a display
   // name to the window's own caption.

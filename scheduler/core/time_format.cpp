@@ -81,6 +81,15 @@ std::optional<TimeOfDay> ParseTime(const TimeFormat& format, std::string_view te
   int hour = fields[0];
   if (marker == Marker::None) {
     if (hour > 23) return std::nullopt;
+    // Under a 12-hour clock with one empty marker, a text without a marker
+    // is of that half: 12:30:00 with an empty AM text is half past midnight.
+    // Hours 13-23 and 0 cannot be 12-hour hours and keep reading as 24-hour.
+    const bool amUnmarked = format.amText.empty() && !format.pmText.empty();
+    const bool pmUnmarked = format.pmText.empty() && !format.amText.empty();
+    if (format.twelveHour && hour >= 1 && hour <= 12) {
+      if (amUnmarked && hour == 12) hour = 0;
+      if (pmUnmarked && hour != 12) hour += 12;
+    }
   } else {
     if (hour > 12) return std::nullopt;
     if (hour == 12) hour = 0;
@@ -104,7 +113,10 @@ std::optional<DateOrder> DateOrderFromFields(std::string_view fields) {
 std::string TimeText(const TimeFormat& format, TimeOfDay time) {
   int hour = time.Hour();
   std::string marker;
-  if (format.twelveHour) {
+  // With neither an AM nor a PM text a 12-hour hour could not tell the two
+  // halves of the day apart, and two times 12 hours apart would read alike:
+  // the hour is then written as a 24-hour clock writes it.
+  if (format.twelveHour && !(format.amText.empty() && format.pmText.empty())) {
     marker = hour < 12 ? format.amText : format.pmText;
     hour %= 12;
     if (hour == 0) hour = 12;

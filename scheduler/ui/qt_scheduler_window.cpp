@@ -22,6 +22,7 @@
 #include <utility>
 
 #include "qt_day_rectangle.h"
+#include "qt_headless.h"
 #include "qt_tab_chain.h"
 #include "qt_tick_timer.h"
 #include "qt_time_picker.h"
@@ -391,6 +392,9 @@ void QtSchedulerWindow::Minimize() { showMinimized(); }
 void QtSchedulerWindow::RequestClose() { close(); }
 
 void QtSchedulerWindow::ShowError(const std::string& text) {
+  // Without a screen nobody sees the box (and a first box that never closes
+  // holds the later ones back): the error is told on standard error at once.
+  if (RunsWithoutScreen()) ReportOnStandardError(text);
   pendingErrors_.push_back(QString::fromStdString(text));
   if (errorBoxQueued_ || errorBoxOpen_) return;
   // The box opens once the handler that raised the error has ended.

@@ -41,6 +41,9 @@ const NamedFormat kFormats[] = {
     {"12h marker before", Format12(true, "\xe4\xb8\x8a\xe5\x8d\x88", "\xe4\xb8\x8b\xe5\x8d\x88")},
     {"24h dot", Format24(".")},
     {"24h no leading zero", Format24(":", false)},
+    {"12h empty AM text", Format12(false, "", "PM")},
+    {"12h empty PM text, marker before", Format12(true, "AM", "")},
+    {"12h no marker texts", Format12(false, "", "")},
 };
 
 TEST(TimeText, FollowsTheFormat) {
@@ -60,6 +63,13 @@ TEST(TimeText, FollowsTheFormat) {
       {Format24("."), At(21, 30, 0), "21.30.00"},
       {Format24(":", false), At(9, 5, 7), "9:05:07"},
       {Format24(":", false), At(23, 59, 59), "23:59:59"},
+      {Format12(false, "", "PM"), At(0, 30, 0), "12:30:00"},
+      {Format12(false, "", "PM"), At(12, 30, 0), "12:30:00 PM"},
+      {Format12(false, "AM", ""), At(13, 0, 0), "1:00:00"},
+      {Format12(false, "AM", ""), At(1, 0, 0), "1:00:00 AM"},
+      // Without either text the halves of the day are told apart the 24-hour way.
+      {Format12(false, "", ""), At(21, 30, 0), "21:30:00"},
+      {Format12(false, "", ""), At(0, 30, 0), "0:30:00"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(TimeText(c.format, c.time), c.text);
@@ -86,6 +96,26 @@ TEST(TimeFromText, ReadsBackEverySecondOfTheDay) {
       const TimeOfDay t{second * 1000};
       ASSERT_EQ(TimeFromText(format, TimeText(format, t)), t) << TimeText(format, t);
     }
+  }
+}
+
+// With one empty marker text, a 12-hour text without a marker is of that half;
+// hours that only a 24-hour clock has keep reading as 24-hour, so times stored
+// under another format still load.
+TEST(TimeFromText, ReadsUnmarkedTextsAsTheHalfWithTheEmptyMarker) {
+  const struct {
+    TimeFormat format;
+    const char* text;
+    TimeOfDay time;
+  } cases[] = {
+      {Format12(false, "", "PM"), "12:30:00", At(0, 30, 0)},   {Format12(false, "", "PM"), "11:00:00", At(11, 0, 0)},
+      {Format12(false, "", "PM"), "13:00:00", At(13, 0, 0)},   {Format12(false, "", "PM"), "0:30:00", At(0, 30, 0)},
+      {Format12(false, "AM", ""), "1:00:00", At(13, 0, 0)},    {Format12(false, "AM", ""), "12:00:00", At(12, 0, 0)},
+      {Format12(false, "AM", ""), "23:00:00", At(23, 0, 0)},   {Format12(false, "AM", ""), "0:15:00", At(0, 15, 0)},
+      {Format12(false, "AM", ""), "12:00:00 AM", At(0, 0, 0)},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(TimeFromText(c.format, c.text), c.time) << c.text;
   }
 }
 

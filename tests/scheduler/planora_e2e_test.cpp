@@ -15,23 +15,31 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "file_bytes.h"
 #include "locale_format.h"
 #include "registry_sqlite.h"
 #include "schedule_samples.h"
 #include "store.h"
 #include "system_clock.h"
+#include "system_posix.h"
 #include "temp_folder.h"
 #include "text_files.h"
 #include "time_format.h"
 #include "times.h"
 
 extern char** environ;
+
+// glibc's newlocale keeps the list it builds from LOCPATH and never frees it;
+// only a program with LOCPATH set (this test, and planora started by it) meets it.
+static constexpr const char* kLocPathLeaks = "leak:__argz_create_sep\nleak:__argz_add_sep\n";
+extern "C" const char* __lsan_default_suppressions() { return kLocPathLeaks; }
 
 namespace planora {
 namespace {
@@ -101,7 +109,8 @@ class PlanoraProcess : public ::testing::Test {
     std::vector<std::string> env;
     for (char** e = environ; *e != nullptr; ++e) {
       const std::string entry = *e;
-      for (const char* name : {"XDG_CONFIG_HOME=", "QT_QPA_PLATFORM=", "LC_ALL=", "PLANORA_FAKE_LOG="}) {
+      for (const char* name : {"XDG_CONFIG_HOME=", "QT_QPA_PLATFORM=", "LC_ALL=", "PLANORA_FAKE_LOG=",
+                               "XDG_RUNTIME_DIR=", "LOCPATH=", "LSAN_OPTIONS="}) {
         if (entry.starts_with(name)) goto skip;
       }
       env.push_back(entry);
@@ -109,7 +118,14 @@ class PlanoraProcess : public ::testing::Test {
     }
     env.push_back("XDG_CONFIG_HOME=" + (root_ / "config").string());
     env.push_back("QT_QPA_PLATFORM=offscreen");
-    env.push_back("LC_ALL=C");
+    env.push_back("LC_ALL=" + locale_);
+    if (!localePath_.empty()) {
+      env.push_back("LOCPATH=" + localePath_);
+      // glibc keeps the list it builds from LOCPATH for the program's life.
+      const fs::path suppressions = root_ / "lsan.supp";
+      test::WriteBytes(suppressions, kLocPathLeaks);
+      env.push_back("LSAN_OPTIONS=suppressions=" + suppressions.string());
+    }
     env.push_back("PLANORA_FAKE_LOG=" + log_.string());
     std::vector<char*> envp;
     for (auto& entry : env) envp.push_back(entry.data());
@@ -118,6 +134,9 @@ class PlanoraProcess : public ::testing::Test {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addchdir_np(&actions, work_.c_str());
+    // What the program says on standard error, kept for the test to read.
+    const std::string standardError = (root_ / "stderr.txt").string();
+    posix_spawn_file_actions_addopen(&actions, 2, standardError.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     std::string program = PLANORA_BINARY;
     char* argv[] = {program.data(), nullptr};
     ASSERT_EQ(posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv, envp.data()), 0);
@@ -138,9 +157,17 @@ class PlanoraProcess : public ::testing::Test {
     return -1;
   }
 
+  // What the program said on standard error.
+  std::string StandardError() const {
+    std::ifstream in(root_ / "stderr.txt");
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+
   test::TempFolder folder_{"planora-e2e-"};
   fs::path root_ = folder_.path();
   fs::path work_, log_;
+  std::string locale_ = "C";  // the program's LC_ALL
+  std::string localePath_;    // its LOCPATH, when set
   pid_t pid_ = 0;
 };
 
@@ -225,6 +252,65 @@ TEST_F(PlanoraProcess, SigtermAfterAFailedLoadLeavesEveryStoredValueAsItWas) {
     EXPECT_EQ(registry.ReadStoredText(kStoreKey, name, "<absent>"), text) << name;
   }
   EXPECT_EQ(fs::last_write_time(work_ / "memo.txt"), memoBefore);
+}
+
+// Without a screen the error box reaches nobody: each error is also told on
+// standard error, and the toolkit's notes about the missing screen are not.
+TEST_F(PlanoraProcess, WithoutAScreenErrorsGoToStandardError) {
+  Start();  // nothing stored yet: the load stops at the first time
+  const std::string expected = "VIDMORA SCHEDULER: 'tempstart1' is not a valid time.\n";
+  const auto deadline = std::chrono::steady_clock::now() + 20s;
+  while (StandardError().find(expected) == std::string::npos && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(100ms);
+  }
+  ASSERT_EQ(kill(pid_, SIGTERM), 0);
+  EXPECT_EQ(WaitForExit(15s), 0);
+  const std::string said = StandardError();
+  EXPECT_NE(said.find(expected), std::string::npos) << said;
+  EXPECT_EQ(said.find("XDG_RUNTIME_DIR"), std::string::npos) << said;
+  EXPECT_EQ(said.find("propagateSizeHints"), std::string::npos) << said;
+}
+
+// Under a 12-hour locale whose AM text is empty, morning times carry no
+// marker: they must load as the morning and be saved back unchanged.
+TEST_F(PlanoraProcess, TimesUnderALocaleWithAnEmptyAmTextSurviveALoadAndASave) {
+  const fs::path locales = root_ / "locales";
+  const std::string name = "en_US_empty_am.UTF-8";
+  fs::create_directories(locales);
+  test::RunAndWait({"localedef", "-i", PLANORA_EMPTY_AM_LOCALE, "-f", "UTF-8", (locales / name).string()});
+  ASSERT_TRUE(fs::exists(locales / name / "LC_TIME")) << "localedef failed (needs the locales package)";
+  setenv("LOCPATH", locales.c_str(), 1);
+  const TimeFormat format = ReadLocaleTimeFormat(name);
+  unsetenv("LOCPATH");
+  ASSERT_TRUE(format.twelveHour);
+  ASSERT_EQ(format.amText, "");
+
+  Schedule schedule;
+  schedule.Recording(3) = {true, "film", TimeOfDay::FromHms(0, 30, 0), TimeOfDay::FromHms(12, 30, 0), "RAI1"};
+  schedule.Recording(11) = {true, "auto", TimeOfDay::FromHms(11, 0, 0), TimeOfDay::FromHms(23, 15, 0), "La 7"};
+  Store(schedule, format);
+  std::map<std::string, std::string> stored;
+  {
+    SqliteRegistry registry(RegistryPath());
+    for (const StoredRow& row : StoredRows()) {
+      stored[std::string(row.valueName)] = registry.ReadStoredText(kStoreKey, row.valueName, "<absent>");
+    }
+  }
+  ASSERT_EQ(stored.at("tempstart3"), "12:30:00");  // half past midnight, unmarked
+
+  locale_ = name;
+  localePath_ = locales.string();
+  Start();
+  std::this_thread::sleep_for(3s);  // start-up loads the schedule
+  fs::remove(work_ / "memo.txt");
+  ASSERT_EQ(kill(pid_, SIGTERM), 0);
+  EXPECT_EQ(WaitForExit(15s), 0);
+  ASSERT_TRUE(fs::exists(work_ / "memo.txt")) << "no save at the end: " << StandardError();
+
+  SqliteRegistry registry(RegistryPath());
+  for (const auto& [value, text] : stored) {
+    EXPECT_EQ(registry.ReadStoredText(kStoreKey, value, "<absent>"), text) << value;
+  }
 }
 
 }  // namespace
