@@ -32,8 +32,10 @@ const TimeItemsCase kTimeItemsCases[] = {
     {{"0", ":", "0", "AM", "PM", "0", "", ""}, "9:30:00 PM", "9:05:07 AM"},
     {{"1", ":", "0", "am", "pm", "0", "", ""}, "09:30:00 pm", "09:05:07 am"},
     {{"0", ":", "0", "PM", "AM", "1", "", ""}, "AM 9:30:00", "PM 9:05:07"},
-    {{"0", ":", "0", "", "", "0", "", ""}, "9:30:00", "9:05:07"},  // 12 hours without marks
-    {{"", "", "", "", "", "", "", ""}, "21:30:00", "09:05:07"},    // nothing readable
+    // A 12-hour clock without AM and PM texts could not tell the halves of the
+    // day apart: its hours are written as a 24-hour clock writes them.
+    {{"0", ":", "0", "", "", "0", "", ""}, "21:30:00", "9:05:07"},
+    {{"", "", "", "", "", "", "", ""}, "21:30:00", "09:05:07"},  // nothing readable
 };
 
 TEST(TimeFormatFromLocaleInfo, TimeTextFollowsTheItems) {
@@ -44,10 +46,8 @@ TEST(TimeFormatFromLocaleInfo, TimeTextFollowsTheItems) {
     EXPECT_EQ(TimeText(format, TimeOfDay::FromHms(9, 5, 7)), c.morning);
     EXPECT_EQ(format.amText, c.texts.amText);
     EXPECT_EQ(format.pmText, c.texts.pmText);
-    // Without AM and PM texts a 12-hour text cannot tell the evening from the morning.
-    if (!format.twelveHour || !format.pmText.empty()) {
-      EXPECT_EQ(TimeFromText(format, c.evening), TimeOfDay::FromHms(21, 30, 0));
-    }
+    EXPECT_EQ(TimeFromText(format, c.evening), TimeOfDay::FromHms(21, 30, 0));
+    EXPECT_EQ(TimeFromText(format, c.morning), TimeOfDay::FromHms(9, 5, 7));
   }
 }
 
