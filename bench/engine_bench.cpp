@@ -11,6 +11,7 @@ class StillClock : public Clock {
   explicit StillClock(TimeOfDay now) : now_(now) {}
   TimeOfDay Now() override { return now_; }
   DateTime NowDateTime() override { return {{2026, 12, 14}, now_}; }
+  ClockReading Read() override { return {NowDateTime(), 3600, 0, 0}; }
 
  private:
   TimeOfDay now_;

@@ -78,7 +78,7 @@ int main(int argc, char** argv) {
                           [&] { return std::make_unique<SqliteRegistry>((root / "registry.sqlite3").string()); },
                           [&](const std::string& file, const std::string& parameters) {
                             launchCallMs.push_back(clock.Now().Millisecond());
-                            Launch(file, parameters);
+                            return Launch(file, parameters);
                           },
                           TimeFormat{}};
   SchedulerWindow window(view, services);

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "form_layout_table.h"
+#include "history_file.h"
 #include "launcher.h"
 #include "locale_format.h"
 #include "qt_headless.h"
@@ -60,9 +61,11 @@ int main(int argc, char** argv) {
       clock,
       files,
       [] { return std::make_unique<SqliteRegistry>(DefaultRegistryPath()); },
-      [](const std::string& file, const std::string& parameters) { (void)Launch(file, parameters); },
+      [](const std::string& file, const std::string& parameters) { return Launch(file, parameters); },
       ReadLocaleTimeFormat(),
   };
+  HistoryFile history(DefaultHistoryPath());
+  services.history = &history;
   ui::QtSchedulerWindow form(services);
   ui::QtProgramEnd programEnd(app, form, signalBridge, [] { QCoreApplication::exit(0); });
 

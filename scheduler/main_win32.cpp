@@ -10,6 +10,7 @@
 #include <string>
 
 #include "form_layout_table.h"
+#include "history_file.h"
 #include "launcher_win32.h"
 #include "locale_format.h"
 #include "registry_win32.h"
@@ -30,9 +31,11 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand) {
         clock,
         files,
         [] { return std::make_unique<WindowsRegistry>(); },
-        [&owner](const std::string& file, const std::string& parameters) { (void)Launch(owner, file, parameters); },
+        [&owner](const std::string& file, const std::string& parameters) { return Launch(owner, file, parameters); },
         ReadLocaleTimeFormat(),
     };
+    HistoryFile history(DefaultHistoryPath());
+    services.history = &history;
     ui::Win32SchedulerWindow form(instance, services, [] { return ReadLocaleTimeFormat(); });
     owner = form.hwnd();
     return form.Run(showCommand);

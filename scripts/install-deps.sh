@@ -12,6 +12,7 @@ packages=(
   qt6-base-dev libgl-dev
   libasound2-dev
   locales
+  tzdata faketime
   xvfb xauth x11-utils xdg-utils
 )
 # The Windows build and planora-wine-start.exe (through which the scheduler

@@ -5,6 +5,19 @@
 
 namespace planora {
 
+// One reading of the clock: local time, how far local time stands from UTC,
+// and two steady counts that no change of the clock moves. The steady counts
+// start at an arbitrary point; only their differences between readings mean
+// anything. Between two readings, UTC and both counts advance alike while the
+// program runs; a change of the clock by hand moves UTC alone; a suspend
+// advances `sinceBootMs` but not `awakeMs`.
+struct ClockReading {
+  DateTime local;
+  int utcOffsetSeconds = 0;   // local time minus UTC, e.g. +3600 in Rome in winter
+  long long awakeMs = 0;      // stops while the computer is suspended
+  long long sinceBootMs = 0;  // runs on through a suspend
+};
+
 class Clock {
  public:
   virtual ~Clock() = default;
@@ -12,6 +25,8 @@ class Clock {
   virtual TimeOfDay Now() = 0;
   // Local date and time of day.
   virtual DateTime NowDateTime() = 0;
+  // Local date and time, its UTC offset and the steady counts, read together.
+  virtual ClockReading Read() = 0;
 };
 
 }  // namespace planora

@@ -41,9 +41,11 @@ void TickRecording(int slot, const RecordingSlot& recording, DueCheck& isDue, Ef
   if (isDue(recording.start)) {
     const std::string parameters = StartParameters(recording, isDue.clock(), isDue.format());
     sink.Save();
+    sink.Announce(slot, LaunchKind::Start);
     sink.Launch(viewer, parameters);
   }
   if (isDue(recording.stop)) {
+    sink.Announce(slot, LaunchKind::Stop);
     sink.Launch(viewer, std::string(kStopParameters));
     if (Slot(slot).oneShot) {
       sink.Disarm(slot);
@@ -56,10 +58,12 @@ void TickAction(int slot, const ActionSlot& action, DueCheck& isDue, EffectSink&
   if (!isDue(action.time)) return;
   const SlotInfo& info = Slot(slot);
   if (info.kind == SlotKind::Shutdown) {
+    sink.Announce(slot, LaunchKind::Shutdown);
     sink.Launch(std::string(kShutdownFile), std::string(kShutdownParameters));
     return;
   }
   // The run-file text is the file, whole: never split into program and arguments.
+  sink.Announce(slot, LaunchKind::RunFile);
   sink.Launch(action.file, std::string());
   if (info.oneShot) {
     sink.Disarm(slot);

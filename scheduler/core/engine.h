@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "clock.h"
+#include "history.h"
 #include "schedule.h"
 #include "time_format.h"
 
@@ -24,6 +25,11 @@ class EffectSink {
   virtual void Launch(const std::string& file, const std::string& parameters) = 0;
   virtual void Save() = 0;
   virtual void Disarm(int slot) = 0;
+  // Says which slot the next Launch is for, and why; not an effect of its own.
+  virtual void Announce(int slot, LaunchKind kind) {
+    (void)slot;
+    (void)kind;
+  }
 };
 
 // The date-and-time text of `when` with every "/" turned into "-".

@@ -28,6 +28,7 @@
 
 #include <array>
 #include <cstdlib>
+#include <cstring>
 #include <optional>
 #include <string_view>
 #include <system_error>
@@ -171,6 +172,11 @@ int Spawn(const std::string& program, std::vector<std::string> arguments) {
   return error;
 }
 
+LaunchResult Started() { return LaunchResult{true, {}}; }
+LaunchResult Failure(int error) { return LaunchResult{false, std::strerror(error)}; }
+// From Spawn's result.
+LaunchResult Outcome(int error) { return error == 0 ? Started() : Failure(error); }
+
 std::vector<std::string> Join(std::vector<std::string> front, const std::vector<std::string>& back) {
   front.insert(front.end(), back.begin(), back.end());
   return front;
@@ -178,9 +184,9 @@ std::vector<std::string> Join(std::vector<std::string> front, const std::vector<
 
 }  // namespace
 
-bool Launch(const std::string& file, const std::string& parameters) {
+LaunchResult Launch(const std::string& file, const std::string& parameters) {
   const std::optional<std::string> path = Resolve(file);
-  if (!path) return false;
+  if (!path) return Failure(ENOENT);
   const std::vector<std::string> arguments = SplitWindowsCommandLine(parameters);
 
   if (IsExecutableFile(*path)) {
@@ -188,23 +194,24 @@ bool Launch(const std::string& file, const std::string& parameters) {
     // On a file system that marks everything executable (vfat, NTFS, CIFS) a
     // Windows program or a document fails as "not an executable format" and
     // gets its turn under Wine or with the opener.
-    if (error == 0) return true;
-    if (error != ENOEXEC) return false;
+    if (error == 0) return Started();
+    if (error != ENOEXEC) return Failure(error);
   }
   if (IsWindowsProgram(*path) && IsRegularFile(*path)) {
     // Without Wine it fails: the opener would drop the parameters, and might
     // start the viewer where /StopRecord /Exit was meant to stop it.
     const std::optional<std::string> wine = FindOnPath("wine", IsExecutableFile);
-    if (!wine) return false;
+    if (!wine) return LaunchResult{false, "wine is not installed"};
     if (const std::optional<std::string> helper = WineStartHelper()) {
-      return Spawn(*wine, {"wine", *helper, *path, parameters}) == 0;
+      return Outcome(Spawn(*wine, {"wine", *helper, *path, parameters}));
     }
-    return Spawn(*wine, Join({"wine", *path}, arguments)) == 0;
+    return Outcome(Spawn(*wine, Join({"wine", *path}, arguments)));
   }
   if (const std::optional<std::string> opener = FindOnPath("xdg-open", IsExecutableFile)) {
-    return Spawn(*opener, {"xdg-open", *path}) == 0;
+    return Outcome(Spawn(*opener, {"xdg-open", *path}));
   }
-  return false;
+  // A document, or a file that is no program, with nothing to open it.
+  return LaunchResult{false, "xdg-open is not installed"};
 }
 
 }  // namespace planora

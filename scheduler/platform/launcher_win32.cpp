@@ -6,21 +6,73 @@
 // After windows.h, which it needs (this line keeps clang-format from sorting it first).
 #include <shellapi.h>
 
+#include <shellapi.h>  // after windows.h, which it needs
+
 #include <cstdint>
+#include <string>
 
 #include "launcher.h"
 #include "launcher_win32.h"
 
 namespace planora {
 
-bool Launch(const std::string& file, const std::string& parameters) { return Launch(nullptr, file, parameters); }
+namespace {
 
-bool Launch(HWND owner, const std::string& file, const std::string& parameters) {
+// The system's text for an error code, without the line break at its end;
+// "" where the system has none.
+std::string SystemMessage(DWORD code) {
+  char* buffer = nullptr;
+  const DWORD length =
+      FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                     nullptr, code, 0, reinterpret_cast<char*>(&buffer), 0, nullptr);
+  std::string text = length > 0 && buffer != nullptr ? std::string(buffer, length) : std::string();
+  if (buffer != nullptr) LocalFree(buffer);
+  while (!text.empty() && (text.back() == '\r' || text.back() == '\n' || text.back() == ' ')) text.pop_back();
+  return text;
+}
+
+// ShellExecuteA's error code as a short text.
+std::string ShellFailure(std::intptr_t code) {
+  switch (code) {
+    case 0:
+      return "out of memory or resources";
+    case SE_ERR_SHARE:
+      return "sharing violation (SE_ERR_SHARE)";
+    case SE_ERR_ASSOCINCOMPLETE:
+      return "the file type's association is incomplete (SE_ERR_ASSOCINCOMPLETE)";
+    case SE_ERR_DDETIMEOUT:
+      return "the DDE request timed out (SE_ERR_DDETIMEOUT)";
+    case SE_ERR_DDEFAIL:
+      return "the DDE transaction failed (SE_ERR_DDEFAIL)";
+    case SE_ERR_DDEBUSY:
+      return "other DDE transactions were in progress (SE_ERR_DDEBUSY)";
+    case SE_ERR_NOASSOC:
+      return "no program is associated with the file type (SE_ERR_NOASSOC)";
+    case SE_ERR_DLLNOTFOUND:
+      return "a library was not found (SE_ERR_DLLNOTFOUND)";
+    default:
+      break;
+  }
+  // The others are the system's own error codes: file or path not found,
+  // access denied, out of memory, not a valid program.
+  std::string text = SystemMessage(static_cast<DWORD>(code));
+  return text.empty() ? "error " + std::to_string(code) : text;
+}
+
+}  // namespace
+
+LaunchResult Launch(const std::string& file, const std::string& parameters) {
+  return Launch(nullptr, file, parameters);
+}
+
+LaunchResult Launch(HWND owner, const std::string& file, const std::string& parameters) {
   // No verb: the type's default action. No working directory: a relative
   // name resolves against ours ("../Vidmora.exe" lies one folder up).
   const HINSTANCE result = ShellExecuteA(owner, nullptr, file.c_str(), parameters.c_str(), nullptr, SW_SHOW);
   // Values above 32 mean success; the smaller ones are error codes.
-  return reinterpret_cast<std::intptr_t>(result) > 32;
+  const auto code = reinterpret_cast<std::intptr_t>(result);
+  if (code > 32) return LaunchResult{true, {}};
+  return LaunchResult{false, ShellFailure(code)};
 }
 
 }  // namespace planora

@@ -8,9 +8,11 @@
 
 #include <string>
 
+#include "history.h"
+
 namespace planora {
 
 // Launch (launcher.h) with `owner` as the shell's owner window; nullptr for none.
-bool Launch(HWND owner, const std::string& file, const std::string& parameters);
+LaunchResult Launch(HWND owner, const std::string& file, const std::string& parameters);
 
 }  // namespace planora

@@ -2,8 +2,14 @@
 // The computer's own clock, in local time.
 
 #include "clock.h"
+#include "history.h"
 
 namespace planora {
+
+// Local time and its UTC offset at a moment given as whole seconds since
+// 1970-01-01 00:00 UTC, through the system's time-zone rules (on POSIX those
+// of TZ, as localtime_r reads them), with `millisecond` added.
+LocalMoment LocalTimeAt(long long utcSeconds, int millisecond = 0);
 
 class SystemClock final : public Clock {
  public:
@@ -11,6 +17,10 @@ class SystemClock final : public Clock {
   TimeOfDay Now() override;
   // Local date and time of day, both taken from one reading of the clock.
   DateTime NowDateTime() override;
+  // Linux: CLOCK_REALTIME through localtime_r (tm_gmtoff), CLOCK_MONOTONIC
+  // and CLOCK_BOOTTIME. Windows: the system time through the time zone's
+  // rules, QueryUnbiasedInterruptTime and QueryInterruptTime.
+  ClockReading Read() override;
 };
 
 }  // namespace planora

@@ -6,17 +6,54 @@
 
 namespace planora {
 
-DateTime SystemClock::NowDateTime() {
+namespace {
+
+long long Milliseconds(clockid_t id) {
   timespec now{};
-  clock_gettime(CLOCK_REALTIME, &now);
+  clock_gettime(id, &now);
+  return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1'000'000;
+}
+
+// Local time of `now`, with the offset of local time from UTC then.
+DateTime LocalTime(const timespec& now, int* utcOffsetSeconds) {
   tm local{};
   localtime_r(&now.tv_sec, &local);
+  if (utcOffsetSeconds != nullptr) *utcOffsetSeconds = static_cast<int>(local.tm_gmtoff);
   // A leap second (tm_sec 60) counts as the last second of its minute, so
   // that the time of day stays within the day.
   const int second = std::min(local.tm_sec, 59);
   const int millisecond = static_cast<int>(now.tv_nsec / 1'000'000);
   return DateTime{Date{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday},
                   TimeOfDay::FromHms(local.tm_hour, local.tm_min, second, millisecond)};
+}
+
+}  // namespace
+
+LocalMoment LocalTimeAt(long long utcSeconds, int millisecond) {
+  const timespec at{static_cast<time_t>(utcSeconds), static_cast<long>(millisecond) * 1'000'000};
+  LocalMoment moment;
+  moment.local = LocalTime(at, &moment.utcOffsetSeconds);
+  return moment;
+}
+
+ClockReading SystemClock::Read() {
+  ClockReading reading;
+  reading.awakeMs = Milliseconds(CLOCK_MONOTONIC);
+#ifdef CLOCK_BOOTTIME
+  reading.sinceBootMs = Milliseconds(CLOCK_BOOTTIME);
+#else
+  reading.sinceBootMs = reading.awakeMs;
+#endif
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  reading.local = LocalTime(now, &reading.utcOffsetSeconds);
+  return reading;
+}
+
+DateTime SystemClock::NowDateTime() {
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  return LocalTime(now, nullptr);
 }
 
 TimeOfDay SystemClock::Now() { return NowDateTime().time; }

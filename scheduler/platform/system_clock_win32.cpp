@@ -5,11 +5,98 @@
 
 namespace planora {
 
+namespace {
+
+// 100-nanosecond units of a FILETIME since 1601-01-01, in seconds.
+long long FileTimeSeconds(const SYSTEMTIME& time) {
+  FILETIME file{};
+  SystemTimeToFileTime(&time, &file);
+  const unsigned long long units = (static_cast<unsigned long long>(file.dwHighDateTime) << 32) | file.dwLowDateTime;
+  return static_cast<long long>(units / 10'000'000ULL);
+}
+
+// The interrupt time, suspend included, in milliseconds:
+// QueryInterruptTime where the system has it (Windows 10 on), else the tick
+// count, which runs on through a suspend too.
+long long SinceBootMs() {
+  using QueryFunction = VOID(WINAPI*)(PULONGLONG);
+  static const QueryFunction query = [] {
+    for (const char* library : {"kernelbase.dll", "kernel32.dll"}) {
+      if (HMODULE module = GetModuleHandleA(library)) {
+        if (FARPROC found = GetProcAddress(module, "QueryInterruptTime")) {
+          return reinterpret_cast<QueryFunction>(reinterpret_cast<void (*)()>(found));
+        }
+      }
+    }
+    return static_cast<QueryFunction>(nullptr);
+  }();
+  if (query == nullptr) return static_cast<long long>(GetTickCount64());
+  ULONGLONG units = 0;
+  query(&units);
+  return static_cast<long long>(units / 10'000);
+}
+
+// A SYSTEMTIME from whole seconds since 1970-01-01 00:00 UTC.
+SYSTEMTIME SystemTimeAt(long long utcSeconds, int millisecond) {
+  const unsigned long long units = static_cast<unsigned long long>(utcSeconds + 11'644'473'600LL) * 10'000'000ULL +
+                                   static_cast<unsigned long long>(millisecond) * 10'000ULL;
+  FILETIME file{static_cast<DWORD>(units & 0xffffffffULL), static_cast<DWORD>(units >> 32)};
+  SYSTEMTIME time{};
+  FileTimeToSystemTime(&file, &time);
+  return time;
+}
+
+DateTime ToDateTime(const SYSTEMTIME& time) {
+  return DateTime{Date{time.wYear, time.wMonth, time.wDay},
+                  TimeOfDay::FromHms(time.wHour, time.wMinute, time.wSecond, time.wMilliseconds)};
+}
+
+// Local time of a UTC moment under the zone's rules for that moment; false
+// when the system cannot say.
+bool ToLocal(const SYSTEMTIME& utc, LocalMoment& moment) {
+  SYSTEMTIME local{};
+  // No zone given: the zone in force, with the rules of the year in question.
+  if (!SystemTimeToTzSpecificLocalTime(nullptr, &utc, &local)) return false;
+  moment.utcOffsetSeconds = static_cast<int>(FileTimeSeconds(local) - FileTimeSeconds(utc));
+  moment.local = ToDateTime(local);
+  return true;
+}
+
+}  // namespace
+
+LocalMoment LocalTimeAt(long long utcSeconds, int millisecond) {
+  LocalMoment moment;
+  const SYSTEMTIME utc = SystemTimeAt(utcSeconds, millisecond);
+  if (!ToLocal(utc, moment)) moment.local = ToDateTime(utc);
+  return moment;
+}
+
+ClockReading SystemClock::Read() {
+  ClockReading reading;
+  ULONGLONG awake = 0;
+  QueryUnbiasedInterruptTime(&awake);
+  reading.awakeMs = static_cast<long long>(awake / 10'000);
+  reading.sinceBootMs = SinceBootMs();
+
+  // Local time from one UTC reading through the time zone's rules in force
+  // for that moment, so that the offset belongs to the local time shown.
+  SYSTEMTIME utc{};
+  GetSystemTime(&utc);
+  LocalMoment moment;
+  if (!ToLocal(utc, moment)) {
+    SYSTEMTIME local{};
+    GetLocalTime(&local);
+    moment.local = ToDateTime(local);
+  }
+  reading.local = moment.local;
+  reading.utcOffsetSeconds = moment.utcOffsetSeconds;
+  return reading;
+}
+
 DateTime SystemClock::NowDateTime() {
   SYSTEMTIME local{};
   GetLocalTime(&local);
-  return DateTime{Date{local.wYear, local.wMonth, local.wDay},
-                  TimeOfDay::FromHms(local.wHour, local.wMinute, local.wSecond, local.wMilliseconds)};
+  return ToDateTime(local);
 }
 
 TimeOfDay SystemClock::Now() { return NowDateTime().time; }

@@ -129,7 +129,7 @@ QtSchedulerWindow::QtSchedulerWindow(WindowServices services, QWidget* parent)
 
   // Timer1 runs from here on; before start-up every slot is disarmed.
   ticker_ = new QtTickTimer(
-      services.clock, [this] { logic_.TimerTick(); }, this);
+      services.clock, [this](const TickPlan& plan) { logic_.ServeTick(plan); }, this);
 }
 
 QtSchedulerWindow::~QtSchedulerWindow() = default;

@@ -5,7 +5,7 @@
 
 namespace planora::ui {
 
-QtTickTimer::QtTickTimer(Clock& clock, std::function<void()> tick, QObject* parent)
+QtTickTimer::QtTickTimer(Clock& clock, std::function<void(const TickPlan&)> tick, QObject* parent)
     : QObject(parent), clock_(clock), tick_(std::move(tick)), timer_(new QTimer(this)) {
   timer_->setObjectName(QStringLiteral("Timer1"));
   timer_->setSingleShot(true);
@@ -15,7 +15,8 @@ QtTickTimer::QtTickTimer(Clock& clock, std::function<void()> tick, QObject* pare
 }
 
 void QtTickTimer::Fire() {
-  if (pacer_.ShouldTick(clock_.NowDateTime())) tick_();
+  const TickPlan plan = pacer_.Plan(clock_.Read());
+  if (!plan.Empty()) tick_(plan);
   Arm();
 }
 

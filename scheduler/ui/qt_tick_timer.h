@@ -2,8 +2,8 @@
 // Timer1: the one-second timer of the scheduler. A single-shot precise timer
 // armed a few milliseconds past each second boundary of the clock; each
 // firing ticks only when it falls in a second not yet served, then re-arms.
-// So every second gets one tick, never two, and a late firing catches up on
-// the second it falls in.
+// So every second gets one tick, never two; a late firing hands the tick the
+// seconds it skipped too (TickPacer's plan).
 
 #include <QObject>
 #include <functional>
@@ -20,7 +20,7 @@ class QtTickTimer : public QObject {
 
  public:
   // Runs from construction on; the QTimer is named "Timer1".
-  QtTickTimer(Clock& clock, std::function<void()> tick, QObject* parent = nullptr);
+  QtTickTimer(Clock& clock, std::function<void(const TickPlan&)> tick, QObject* parent = nullptr);
 
   QTimer& timer() { return *timer_; }
 
@@ -31,7 +31,7 @@ class QtTickTimer : public QObject {
   void Arm();
 
   Clock& clock_;
-  std::function<void()> tick_;
+  std::function<void(const TickPlan&)> tick_;
   TickPacer pacer_;
   QTimer* timer_;
 };

@@ -5,6 +5,25 @@
 
 namespace planora {
 
+namespace {
+
+// The clock as the engine sees it while it serves a second late: its time of
+// day stands on that second for every comparison; the date and time of a
+// recording stamp, and the full reading, stay real.
+class StandingClock final : public Clock {
+ public:
+  StandingClock(Clock& real, TimeOfDay second) : real_(real), second_(second) {}
+  TimeOfDay Now() override { return second_; }
+  DateTime NowDateTime() override { return real_.NowDateTime(); }
+  ClockReading Read() override { return real_.Read(); }
+
+ private:
+  Clock& real_;
+  TimeOfDay second_;
+};
+
+}  // namespace
+
 std::string ErrorBoxText(const std::string& message) {
   if (message.empty() || static_cast<unsigned char>(message.back()) <= '.') return message;
   return message + ".";
@@ -88,6 +107,30 @@ void SchedulerWindow::TimerTick() {
   Guarded([this] { Tick(schedule_, services_.clock, services_.format, *this); });
 }
 
+void SchedulerWindow::ServeTick(const TickPlan& plan) {
+  const long long now = LocalSeconds(plan.reading.local);
+  lateReason_ = plan.reason;
+  for (const DateTime& second : plan.late) {
+    lateSeconds_ = now - LocalSeconds(second);
+    StandingClock standing(services_.clock, second.time);
+    Guarded([&] { Tick(schedule_, standing, services_.format, *this); });
+  }
+  lateSeconds_ = 0;
+  if (plan.largeGap) {
+    const LocalGap gap{LocalSeconds(plan.gapAfter), now};
+    catchingUp_ = gap;
+    Guarded([&] {
+      const std::string account = CatchUpGap(schedule_, running_, gap, services_.clock, services_.format, *this);
+      const ClockReading reading = services_.clock.Read();
+      AppendTo(services_.history,
+               GapLine({reading.local, reading.utcOffsetSeconds}, plan.gapSeconds, plan.reason, account));
+    });
+    catchingUp_.reset();
+  }
+  lateReason_ = LateReason::None;
+  if (plan.serveNow) TimerTick();
+}
+
 void SchedulerWindow::SaveClicked() {
   Guarded([this] { Save(); });
 }
@@ -148,6 +191,8 @@ void SchedulerWindow::Load() {
   holdsWholeSchedule_ = false;
   LoadSchedule(*this, *registry_, services_.files, services_.format);
   holdsWholeSchedule_ = true;
+  // A recording that the loaded schedule no longer arms is no longer ours to stop.
+  std::erase_if(running_, [this](int slot) { return !schedule_.Armed(slot); });
 }
 
 void SchedulerWindow::SetCheckBoxState(int slot, bool checked) {
@@ -158,6 +203,7 @@ void SchedulerWindow::SetCheckBoxState(int slot, bool checked) {
 
 void SchedulerWindow::ArmedFlagRule(int slot, bool checked) {
   checkBoxes_.at(static_cast<std::size_t>(slot)) = checked;
+  if (!checked) running_.erase(slot);
   schedule_.SetArmed(slot, checked);
   RefreshTimeline();
 }
@@ -205,9 +251,37 @@ void SchedulerWindow::SetNotes(const std::string& notes) {
   loadedNotes_ = notes;
 }
 
+// The launch first, then what it did: the set of running recordings, and a
+// line of history with the real time of the launch.
 void SchedulerWindow::Launch(const std::string& file, const std::string& parameters) {
-  services_.launch(file, parameters);
+  const std::optional<std::pair<int, LaunchKind>> announced = std::exchange(announced_, std::nullopt);
+  const LaunchResult result = services_.launch(file, parameters);
+  if (!announced) return;
+  const auto [slot, kind] = *announced;
+  if (kind == LaunchKind::Start && result.started) running_.insert(slot);
+  if (kind == LaunchKind::Stop) running_.erase(slot);
+  if (services_.history == nullptr) return;
+
+  const ClockReading now = services_.clock.Read();
+  HistoryEntry entry;
+  entry.when = {now.local, now.utcOffsetSeconds};
+  entry.slot = slot;
+  entry.kind = kind;
+  entry.file = file;
+  entry.parameters = parameters;
+  entry.result = result;
+  entry.lateSeconds = lateSeconds_;
+  entry.reason = lateReason_;
+  if (catchingUp_ && IsRecordingSlot(slot)) {
+    const RecordingSlot& recording = schedule_.Recording(slot);
+    const std::optional<long long> due =
+        LastSecondIn(*catchingUp_, kind == LaunchKind::Stop ? recording.stop : recording.start);
+    if (due) entry.lateSeconds = catchingUp_->before - *due;
+  }
+  AppendTo(services_.history, HistoryLine(entry));
 }
+
+void SchedulerWindow::Announce(int slot, LaunchKind kind) { announced_ = std::make_pair(slot, kind); }
 
 void SchedulerWindow::Disarm(int slot) {
   SetCheckBoxState(slot, false);

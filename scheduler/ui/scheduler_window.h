@@ -7,15 +7,19 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "catch_up.h"
 #include "clock.h"
 #include "engine.h"
+#include "history.h"
 #include "model_fields.h"
 #include "schedule.h"
 #include "store.h"
 #include "text_encoding.h"
+#include "tick_pacer.h"
 #include "time_format.h"
 #include "window_view.h"
 
@@ -32,13 +36,17 @@ struct WindowServices {
   TextFiles& files;
   // Makes the registry access object during start-up.
   std::function<std::unique_ptr<Registry>()> makeRegistry;
-  // Starts a file with a parameter text; the result is not looked at.
-  std::function<void(const std::string& file, const std::string& parameters)> launch;
+  // Starts a file with a parameter text, and tells whether it started and,
+  // if not, why.
+  std::function<LaunchResult(const std::string& file, const std::string& parameters)> launch;
   TimeFormat format;
   // How the notes and the channel list reach the view: decoded into UTF-8
   // (a Unicode toolkit), or as the side files' bytes (the ANSI controls of a
   // Windows front end, which show them in the system's code page).
   ViewTexts viewTexts = ViewTexts::Utf8;
+  // Where each launch of the schedule is written down (AppendTo skips a
+  // missing one); not owned.
+  History* history = nullptr;
 };
 
 class SchedulerWindow : private ScheduleFields, private EffectSink {
@@ -51,7 +59,11 @@ class SchedulerWindow : private ScheduleFields, private EffectSink {
   // Log-off, shut-down or a terminating signal: save silently, but only a
   // schedule that the window holds whole (see holdsWholeSchedule_).
   void SessionEnding();
-  void TimerTick();  // the one-second timer
+  void TimerTick();  // the one-second timer, in the current second
+  // One firing of the timer as the pacer planned it: the skipped seconds late,
+  // each with the clock standing on it; a large gap's catch-up; then the
+  // current second (TimerTick).
+  void ServeTick(const TickPlan& plan);
 
   // Buttons.
   void SaveClicked();          // "Salva"
@@ -69,6 +81,8 @@ class SchedulerWindow : private ScheduleFields, private EffectSink {
   const Schedule& schedule() const { return schedule_; }
   bool started() const { return started_; }
   bool exitFlag() const { return exitFlag_; }
+  // The recordings that this process started and has not stopped.
+  const std::set<int>& running() const { return running_; }
   const TimeFormat& format() const { return services_.format; }
   void SetFormat(const TimeFormat& format) { services_.format = format; }
 
@@ -97,6 +111,7 @@ class SchedulerWindow : private ScheduleFields, private EffectSink {
   void Launch(const std::string& file, const std::string& parameters) override;
   void Save() override;
   void Disarm(int slot) override;
+  void Announce(int slot, LaunchKind kind) override;
 
   WindowView& view_;
   WindowServices services_;
@@ -117,6 +132,16 @@ class SchedulerWindow : private ScheduleFields, private EffectSink {
   // a load that ran to its end and by every save that succeeded, cleared by a
   // load that failed. Only then may a session end save without asking.
   bool holdsWholeSchedule_ = false;
+  // Recording slots whose start this process launched and whose stop it has
+  // not: the ones a large gap's catch-up may stop. Cleared by a disarm.
+  std::set<int> running_;
+  // The slot and kind that the engine announced for its next launch.
+  std::optional<std::pair<int, LaunchKind>> announced_;
+  // How the seconds being served stand: late by how many seconds and why, or
+  // inside a large gap's catch-up.
+  long long lateSeconds_ = 0;
+  LateReason lateReason_ = LateReason::None;
+  std::optional<LocalGap> catchingUp_;
 };
 
 }  // namespace planora

@@ -114,7 +114,8 @@ Win32SchedulerWindow::Win32SchedulerWindow(HINSTANCE instance, WindowServices se
   tabs_.Apply(window_);
 
   // Timer1 runs from here on; before start-up every slot is disarmed.
-  ticker_ = std::make_unique<Win32TickTimer>(window_, services.clock, [this] { logic_.TimerTick(); });
+  ticker_ = std::make_unique<Win32TickTimer>(window_, services.clock,
+                                             [this](const TickPlan& plan) { logic_.ServeTick(plan); });
 }
 
 Win32SchedulerWindow::~Win32SchedulerWindow() {

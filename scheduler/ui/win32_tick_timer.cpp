@@ -4,7 +4,7 @@
 
 namespace planora::ui {
 
-Win32TickTimer::Win32TickTimer(HWND window, Clock& clock, std::function<void()> tick)
+Win32TickTimer::Win32TickTimer(HWND window, Clock& clock, std::function<void(const TickPlan&)> tick)
     : window_(window), clock_(clock), tick_(std::move(tick)) {
   Arm();
 }
@@ -14,7 +14,8 @@ Win32TickTimer::~Win32TickTimer() { KillTimer(window_, kTimerId); }
 void Win32TickTimer::Fire() {
   // One shot: the next firing is armed afresh from the clock.
   KillTimer(window_, kTimerId);
-  if (pacer_.ShouldTick(clock_.NowDateTime())) tick_();
+  const TickPlan plan = pacer_.Plan(clock_.Read());
+  if (!plan.Empty()) tick_(plan);
   Arm();
 }
 

@@ -20,7 +20,7 @@ class Win32TickTimer {
   static constexpr UINT_PTR kTimerId = 1;
 
   // Arms the timer of `window` at once; `tick` runs on the window's thread.
-  Win32TickTimer(HWND window, Clock& clock, std::function<void()> tick);
+  Win32TickTimer(HWND window, Clock& clock, std::function<void(const TickPlan&)> tick);
   Win32TickTimer(const Win32TickTimer&) = delete;
   Win32TickTimer& operator=(const Win32TickTimer&) = delete;
   ~Win32TickTimer();
@@ -33,7 +33,7 @@ class Win32TickTimer {
 
   HWND window_;
   Clock& clock_;
-  std::function<void()> tick_;
+  std::function<void(const TickPlan&)> tick_;
   TickPacer pacer_;
 };
 

@@ -4,6 +4,7 @@
 
 #include "launcher.h"
 
+#include <errno.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
@@ -13,6 +14,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <sstream>
@@ -127,35 +129,35 @@ class LauncherTest : public ::testing::Test {
 
 TEST_F(LauncherTest, StartsARelativeProgramWithItsArgumentsInTheWorkingDirectory) {
   WriteRecorder(root_ / "viewer", "viewer");
-  ASSERT_TRUE(Launch("../viewer", R"(/Minimize /CH:"RAI 1" /StartRecord:"film__12-08-2004 21:30:00.mpg")"));
+  ASSERT_TRUE(Launch("../viewer", R"(/Minimize /CH:"RAI 1" /StartRecord:"film__12-08-2004 21:30:00.mpg")").started);
   EXPECT_EQ(WaitForRecord("viewer"),
             (Record{work(), {"/Minimize", "/CH:RAI 1", "/StartRecord:film__12-08-2004 21:30:00.mpg"}}));
 }
 
 TEST_F(LauncherTest, BareNameIsLookedUpInTheWorkingDirectoryThenOnPath) {
   WriteRecorder(bin() / "spegni", "on-path");
-  ASSERT_TRUE(Launch("spegni", "20 s"));
+  ASSERT_TRUE(Launch("spegni", "20 s").started);
   EXPECT_EQ(WaitForRecord("on-path"), (Record{work(), {"20", "s"}}));
 
   WriteRecorder(work() / "spegni", "here");
-  ASSERT_TRUE(Launch("spegni", "20 s"));
+  ASSERT_TRUE(Launch("spegni", "20 s").started);
   EXPECT_EQ(WaitForRecord("here"), (Record{work(), {"20", "s"}}));
 }
 
 TEST_F(LauncherTest, RunFileTextIsOneFileName) {
   WriteRecorder(bin() / "spegni", "spegni");
   WriteRecorder(work() / "spegni 10 s", "whole-name");
-  ASSERT_TRUE(Launch("spegni 10 s", ""));
+  ASSERT_TRUE(Launch("spegni 10 s", "").started);
   EXPECT_EQ(WaitForRecord("whole-name"), (Record{work(), {}}));
 
   fs::remove(work() / "spegni 10 s");
-  EXPECT_FALSE(Launch("spegni 10 s", ""));  // never "spegni" with "10 s"
+  EXPECT_FALSE(Launch("spegni 10 s", "").started);  // never "spegni" with "10 s"
 }
 
 TEST_F(LauncherTest, WindowsProgramRunsUnderWine) {
   WriteRecorder(bin() / "wine", "wine");
   WriteBytes(root_ / "Vidmora.exe", "MZ");
-  ASSERT_TRUE(Launch("../Vidmora.exe", R"(/StopRecord /Exit)"));
+  ASSERT_TRUE(Launch("../Vidmora.exe", R"(/StopRecord /Exit)").started);
   EXPECT_EQ(WaitForRecord("wine"), (Record{work(), {"../Vidmora.exe", "/StopRecord", "/Exit"}}));
 }
 
@@ -166,7 +168,7 @@ TEST_F(LauncherTest, WindowsEndingsAreKnownInAnyCase) {
     SCOPED_TRACE(file);
     fs::remove(root_ / "wine.done");
     WriteBytes(work() / file, "MZ");
-    ASSERT_TRUE(Launch(file, "x"));
+    ASSERT_TRUE(Launch(file, "x").started);
     EXPECT_EQ(WaitForRecord("wine"), (Record{work(), {std::string("./") + file, "x"}}));
   }
 }
@@ -174,7 +176,7 @@ TEST_F(LauncherTest, WindowsEndingsAreKnownInAnyCase) {
 TEST_F(LauncherTest, DocumentOpensWithTheDesktopOpener) {
   WriteRecorder(bin() / "xdg-open", "opener");
   WriteBytes(work() / "canali.txt", "RAI1\n");
-  ASSERT_TRUE(Launch("canali.txt", "ignored parameters"));
+  ASSERT_TRUE(Launch("canali.txt", "ignored parameters").started);
   EXPECT_EQ(WaitForRecord("opener"), (Record{work(), {"./canali.txt"}}));
 }
 
@@ -192,7 +194,7 @@ TEST_F(LauncherTest, ExecutableDocumentOpensWithTheDesktopOpener) {
     WriteBytes(work() / document.name, document.text);
     fs::permissions(work() / document.name, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                                                 fs::perms::others_read | fs::perms::others_exec);
-    ASSERT_TRUE(Launch(document.name, "ignored parameters"));
+    ASSERT_TRUE(Launch(document.name, "ignored parameters").started);
     EXPECT_EQ(WaitForRecord("opener"), (Record{work(), {std::string("./") + document.name}}));
   }
 }
@@ -201,9 +203,9 @@ TEST_F(LauncherTest, WindowsProgramWithoutWineFails) {
   // The opener would drop /StopRecord /Exit, and might start the viewer.
   WriteRecorder(bin() / "xdg-open", "opener");
   WriteBytes(root_ / "Vidmora.exe", "MZ");
-  EXPECT_FALSE(Launch("../Vidmora.exe", "/StopRecord /Exit"));
+  EXPECT_FALSE(Launch("../Vidmora.exe", "/StopRecord /Exit").started);
   fs::permissions(root_ / "Vidmora.exe", fs::perms::owner_all);  // executable, as on a vfat mount
-  EXPECT_FALSE(Launch("../Vidmora.exe", "/StopRecord /Exit"));
+  EXPECT_FALSE(Launch("../Vidmora.exe", "/StopRecord /Exit").started);
   EXPECT_FALSE(RecordExists("opener"));
 }
 
@@ -217,14 +219,47 @@ TEST_F(LauncherTest, WhatCannotBeStartedFails) {
   const char* const files[] = {"",        "missing", "./missing",  "../missing.exe", "spegni 10 s",
                                "spegni ", "broken",  "canali.txt", "folder"};
   for (const char* file : files) {
-    EXPECT_FALSE(Launch(file, "")) << "file [" << file << "]";
+    EXPECT_FALSE(Launch(file, "").started) << "file [" << file << "]";
   }
+}
+
+TEST_F(LauncherTest, WhatCannotBeStartedSaysWhy) {
+  WriteBytes(work() / "canali.txt", "RAI1\n");  // no xdg-open on PATH
+  WriteBytes(root_ / "Vidmora.exe", "MZ");      // no wine on PATH
+  // A script whose interpreter is missing: the system's own reason.
+  WriteBytes(work() / "orphan", "#!/no/such/interpreter\n");
+  fs::permissions(work() / "orphan", fs::perms::owner_all);
+  const struct {
+    const char* file;
+    std::string failure;
+  } cases[] = {
+      {"missing", std::strerror(ENOENT)},
+      {"../missing.exe", std::strerror(ENOENT)},
+      {"", std::strerror(ENOENT)},
+      {"orphan", std::strerror(ENOENT)},
+      {"../Vidmora.exe", "wine is not installed"},
+      {"canali.txt", "xdg-open is not installed"},
+  };
+  for (const auto& c : cases) {
+    const LaunchResult result = Launch(c.file, "");
+    EXPECT_FALSE(result.started) << c.file;
+    EXPECT_EQ(result.failure, c.failure) << c.file;
+  }
+}
+
+TEST_F(LauncherTest, WhatStartedHasNoFailure) {
+  WriteRecorder(root_ / "viewer", "viewer");
+  const LaunchResult result = Launch("../viewer", "/StopRecord /Exit");
+  EXPECT_TRUE(result.started);
+  EXPECT_EQ(result.failure, "");
+  ASSERT_TRUE(WaitForRecord("viewer"));
 }
 
 TEST_F(LauncherTest, NoTextReachesAShell) {
   WriteRecorder(root_ / "viewer", "viewer");
   WriteRecorder(bin() / "touch", "touch");  // what an injected "touch" would run
-  ASSERT_TRUE(Launch("../viewer", R"(/Minimize /CH:""; touch pwned; "" /StartRecord:"$(touch pwned)`touch pwned`")"));
+  ASSERT_TRUE(
+      Launch("../viewer", R"(/Minimize /CH:""; touch pwned; "" /StartRecord:"$(touch pwned)`touch pwned`")").started);
   EXPECT_EQ(
       WaitForRecord("viewer"),
       (Record{work(), {"/Minimize", "/CH:;", "touch", "pwned;", "", "/StartRecord:$(touch pwned)`touch pwned`"}}));
@@ -232,7 +267,7 @@ TEST_F(LauncherTest, NoTextReachesAShell) {
   const char* const files[] = {"x; touch pwned", "$(touch pwned)", "`touch pwned`", "x && touch pwned",
                                "x|touch pwned"};
   for (const char* file : files) {
-    EXPECT_FALSE(Launch(file, "; touch pwned")) << file;
+    EXPECT_FALSE(Launch(file, "; touch pwned").started) << file;
   }
   EXPECT_FALSE(RecordExists("touch"));
   EXPECT_FALSE(fs::exists(work() / "pwned"));
@@ -254,7 +289,7 @@ TEST_F(LauncherTest, ChildStartsWithCleanSignals) {
   struct sigaction previousTerm {};
   ASSERT_EQ(sigaction(SIGTERM, &ignore, &previousTerm), 0);
 
-  const bool started = Launch("../signals", "");
+  const bool started = Launch("../signals", "").started;
 
   sigaction(SIGTERM, &previousTerm, nullptr);
   pthread_sigmask(SIG_SETMASK, &previousMask, nullptr);
@@ -278,9 +313,9 @@ TEST_F(LauncherTest, LeavesNoZombieBehind) {
   WriteRecorder(bin() / "second", "second");
   WriteRecorder(bin() / "xdg-open", "opener");
   WriteBytes(work() / "memo.txt", "");
-  ASSERT_TRUE(Launch("../first", "a"));
-  ASSERT_TRUE(Launch("second", "b"));
-  ASSERT_TRUE(Launch("memo.txt", ""));
+  ASSERT_TRUE(Launch("../first", "a").started);
+  ASSERT_TRUE(Launch("second", "b").started);
+  ASSERT_TRUE(Launch("memo.txt", "").started);
   for (const char* record : {"first", "second", "opener"}) ASSERT_TRUE(WaitForRecord(record)) << record;
 
   // Each script ends right after its record; then nothing of it may remain.

@@ -64,19 +64,33 @@ class LauncherTest : public testing::Test {
 };
 
 TEST_F(LauncherTest, RelativeNameResolvesAgainstTheWorkingFolderAndGetsTheParametersVerbatim) {
-  ASSERT_TRUE(Launch("..\\record.bat", "/Minimize /CH:\"RAI 1\" /StartRecord:\"film__11-08-2004.mpg\""));
+  ASSERT_TRUE(Launch("..\\record.bat", "/Minimize /CH:\"RAI 1\" /StartRecord:\"film__11-08-2004.mpg\"").started);
   EXPECT_EQ(AwaitFile(folder_ / "record.txt"), "[/Minimize /CH:\"RAI 1\" /StartRecord:\"film__11-08-2004.mpg\"]\r\n" +
                                                    (folder_ / "inner").string() + "\r\nend\r\n");
 }
 
 TEST_F(LauncherTest, EmptyParameters) {
-  ASSERT_TRUE(Launch((folder_ / "record.bat").string(), ""));
+  ASSERT_TRUE(Launch((folder_ / "record.bat").string(), "").started);
   EXPECT_EQ(AwaitFile(folder_ / "record.txt"), "[]\r\n" + (folder_ / "inner").string() + "\r\nend\r\n");
 }
 
 TEST_F(LauncherTest, MissingFileIsReportedAsFalse) {
-  EXPECT_FALSE(Launch("..\\no such program.exe", ""));
-  EXPECT_FALSE(Launch("spegni-that-is-not-there", "20 s"));
+  EXPECT_FALSE(Launch("..\\no such program.exe", "").started);
+  EXPECT_FALSE(Launch("spegni-that-is-not-there", "20 s").started);
+}
+
+TEST_F(LauncherTest, MissingFileSaysWhyOnOneLine) {
+  const LaunchResult result = Launch("..\\no such program.exe", "");
+  EXPECT_FALSE(result.started);
+  EXPECT_NE(result.failure, "");
+  EXPECT_EQ(result.failure.find_first_of("\r\n"), std::string::npos) << result.failure;
+}
+
+TEST_F(LauncherTest, WhatStartedHasNoFailure) {
+  const LaunchResult result = Launch((folder_ / "record.bat").string(), "");
+  EXPECT_TRUE(result.started);
+  EXPECT_EQ(result.failure, "");
+  EXPECT_EQ(AwaitFile(folder_ / "record.txt"), "[]\r\n" + (folder_ / "inner").string() + "\r\nend\r\n");
 }
 
 }  // namespace

@@ -21,5 +21,22 @@ TEST(SystemClock, ReadsATimeOfDayAndADateInRange) {
   EXPECT_LT(when.time.ms, 86'400'000);
 }
 
+TEST(SystemClock, ReadsLocalTimeWithItsOffsetAndTwoSteadyCounts) {
+  SystemClock clock;
+  const ClockReading first = clock.Read();
+  const ClockReading second = clock.Read();
+  EXPECT_GE(first.local.date.year, 2024);
+  EXPECT_GE(first.utcOffsetSeconds, -14 * 3600);
+  EXPECT_LE(first.utcOffsetSeconds, 14 * 3600);
+  EXPECT_EQ(first.utcOffsetSeconds % 900, 0);  // zones differ from UTC by quarter hours
+  EXPECT_GE(second.awakeMs, first.awakeMs);
+  EXPECT_GE(second.sinceBootMs, first.sinceBootMs);
+  EXPECT_GE(first.sinceBootMs + 1000, first.awakeMs);  // time asleep only ever adds
+  // The local time of a reading is the one NowDateTime() shows, within a minute.
+  const DateTime now = clock.NowDateTime();
+  const long long apart = (now.time.ms - second.local.time.ms + 86'400'000) % 86'400'000;
+  EXPECT_LT(apart, 60'000);
+}
+
 }  // namespace
 }  // namespace planora

@@ -109,14 +109,15 @@ class PlanoraProcess : public ::testing::Test {
     std::vector<std::string> env;
     for (char** e = environ; *e != nullptr; ++e) {
       const std::string entry = *e;
-      for (const char* name : {"XDG_CONFIG_HOME=", "QT_QPA_PLATFORM=", "LC_ALL=", "PLANORA_FAKE_LOG=",
-                               "XDG_RUNTIME_DIR=", "LOCPATH=", "LSAN_OPTIONS="}) {
+      for (const char* name : {"XDG_CONFIG_HOME=", "XDG_STATE_HOME=", "QT_QPA_PLATFORM=", "LC_ALL=",
+                               "PLANORA_FAKE_LOG=", "XDG_RUNTIME_DIR=", "LOCPATH=", "LSAN_OPTIONS="}) {
         if (entry.starts_with(name)) goto skip;
       }
       env.push_back(entry);
     skip:;
     }
     env.push_back("XDG_CONFIG_HOME=" + (root_ / "config").string());
+    env.push_back("XDG_STATE_HOME=" + (root_ / "state").string());  // the history stays in the test's folder
     env.push_back("QT_QPA_PLATFORM=offscreen");
     env.push_back("LC_ALL=" + locale_);
     if (!localePath_.empty()) {

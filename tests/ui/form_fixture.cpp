@@ -49,7 +49,10 @@ ui::QtSchedulerWindow& FormTest::MakeForm() {
       clock_,
       files_,
       [this] { return std::make_unique<SqliteRegistry>(registryPath_); },
-      [this](const std::string& file, const std::string& parameters) { launches_.emplace_back(file, parameters); },
+      [this](const std::string& file, const std::string& parameters) {
+        launches_.emplace_back(file, parameters);
+        return LaunchResult{true, {}};
+      },
       TimeFormat{},
   };
   form_ = std::make_unique<ui::QtSchedulerWindow>(services);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QTimer>
+#include <vector>
 
 #include "fake_clock.h"
 #include "qt_tick_timer.h"
@@ -14,7 +15,11 @@ namespace {
 TEST(TickTimerTest, TicksOncePerSecondAndArmsPastTheNextSecond) {
   FakeClock clock(TimeOfDay::FromHms(12, 0, 0, 250));
   int ticks = 0;
-  ui::QtTickTimer ticker(clock, [&ticks] { ++ticks; });
+  std::vector<DateTime> late;  // the seconds that the last tick served late
+  ui::QtTickTimer ticker(clock, [&](const TickPlan& plan) {
+    ++ticks;
+    late = plan.late;
+  });
   QTimer& timer = ticker.timer();
   EXPECT_EQ(timer.objectName(), QStringLiteral("Timer1"));
   EXPECT_TRUE(timer.isActive());
@@ -30,12 +35,13 @@ TEST(TickTimerTest, TicksOncePerSecondAndArmsPastTheNextSecond) {
       {TimeOfDay::FromHms(12, 0, 0, 990), 1},  // the first firing ticks
       {TimeOfDay::FromHms(12, 0, 0, 999), 1},  // early: the same second again
       {TimeOfDay::FromHms(12, 0, 1, 4), 2},
-      {TimeOfDay::FromHms(12, 0, 3, 700), 3},  // late: one tick for the second it falls in
+      {TimeOfDay::FromHms(12, 0, 3, 700), 3},  // late: one tick, with 12:00:02 served late in it
   };
   for (const Firing& firing : firings) {
     clock.Set(firing.at);
     ticker.Fire();
     EXPECT_EQ(ticks, firing.ticks) << firing.at.ms;
+    EXPECT_EQ(late.size(), firing.at == TimeOfDay::FromHms(12, 0, 3, 700) ? 1u : 0u) << firing.at.ms;
     EXPECT_TRUE(timer.isActive());
     EXPECT_EQ(timer.interval(), TickPacer::DelayMs(firing.at)) << firing.at.ms;
   }

@@ -60,8 +60,9 @@ TEST(FileBytesTest, TheViewGetsTheTextsAsTheFrontEndHoldsThem) {
     BytesView view;
     files.files["memo.txt"] = c.fileBytes;
     files.files["canali.txt"] = c.fileBytes + "\r\nLa7";
-    SchedulerWindow window(view, {clock, files, [&] { return registry.Borrow(); },
-                                  [](const std::string&, const std::string&) {}, TimeFormat{}, c.viewTexts});
+    SchedulerWindow window(
+        view, {clock, files, [&] { return registry.Borrow(); },
+               [](const std::string&, const std::string&) { return LaunchResult{}; }, TimeFormat{}, c.viewTexts});
     window.StartUp();  // stops at the first stored time: nothing is stored yet
 
     EXPECT_EQ(view.notes, c.shown);
@@ -81,7 +82,8 @@ TEST(FileBytesNotes, EditedNotesAreWrittenAsTheViewHoldsThem) {
   files.files["canali.txt"] = "RAI1";
   BytesView view;
   SchedulerWindow window(view, {clock, files, [&] { return registry.Borrow(); },
-                                [](const std::string&, const std::string&) {}, TimeFormat{}, ViewTexts::FileBytes});
+                                [](const std::string&, const std::string&) { return LaunchResult{}; }, TimeFormat{},
+                                ViewTexts::FileBytes});
   window.StartUp();
   view.notes = "nuove note \xe8\r\nriga due";  // typed into an ANSI box (code page 1252)
   view.notesModified = true;

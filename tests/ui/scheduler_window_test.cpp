@@ -65,6 +65,7 @@ class SchedulerWindowTest : public ::testing::Test {
                             [this] { return registry.Borrow(); },
                             [this](const std::string& file, const std::string& parameters) {
                               view.log.push_back("launch " + file + " " + parameters);
+                              return LaunchResult{true, {}};
                             },
                             TimeFormat{}};
     return std::make_unique<SchedulerWindow>(on, services);
@@ -324,14 +325,14 @@ TEST_F(SchedulerWindowTest, EditChannelsHandsTheListToTheLauncher) {
   EXPECT_EQ(view.log, std::vector<std::string>{"launch canali.txt "});
 }
 
-// The launcher's result (false: could not start) is not looked at.
+// The launcher's result (not started) is not looked at.
 TEST_F(SchedulerWindowTest, EditChannelsIgnoresTheLaunchersResult) {
   std::vector<std::pair<std::string, std::string>> launches;
   // No registry: start-up does not run here.
   WindowServices services{clock, files, [] { return std::unique_ptr<Registry>(); },
                           [&](const std::string& file, const std::string& parameters) {
                             launches.emplace_back(file, parameters);
-                            return false;
+                            return LaunchResult{false, "No such file or directory"};
                           },
                           TimeFormat{}};
   SchedulerWindow window(view, services);

@@ -133,7 +133,7 @@ TEST_F(LauncherUnderWine, ViewerGetsTheParameterTextByteForByte) {
   for (const Case& c : cases) {
     SCOPED_TRACE("parameters [" + c.parameters + "]");
     fs::remove(RecordOf(viewer));
-    ASSERT_TRUE(Launch("../Vidmora.exe", c.parameters));
+    ASSERT_TRUE(Launch("../Vidmora.exe", c.parameters).started);
     const std::optional<std::string> commandLine = WaitForCommandLine(viewer);
     ASSERT_TRUE(commandLine) << "the viewer did not start";
     EXPECT_EQ(*commandLine, c.commandLine);
@@ -143,7 +143,7 @@ TEST_F(LauncherUnderWine, ViewerGetsTheParameterTextByteForByte) {
 TEST_F(LauncherUnderWine, AbsolutePathBecomesTheWindowsPathOfTheFile) {
   const fs::path viewer = root_ / "Programmi TV \xC3\xA8" / "Vidmora.exe";
   InstallViewer(viewer);
-  ASSERT_TRUE(Launch(viewer.string(), "/StopRecord /Exit"));
+  ASSERT_TRUE(Launch(viewer.string(), "/StopRecord /Exit").started);
 
   // Drive Z: is the Unix root in a Wine prefix.
   std::string windowsPath = "Z:" + viewer.string();

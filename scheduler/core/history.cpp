@@ -1,0 +1,158 @@
+// The history's lines: plain text that people read and tools grep, the same
+// on every system and in every locale.
+
+#include "history.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace planora {
+
+namespace {
+
+// "0007" from 7 with width 4, and so on: the locale never reaches a digit.
+void AppendNumber(std::string& out, long long value, int width) {
+  char buffer[32];
+  std::snprintf(buffer, sizeof buffer, "%0*lld", width, value);
+  out += buffer;
+}
+
+// ", 3600 s late (daylight saving)", or nothing for a launch in its second.
+std::string LateText(long long lateSeconds, LateReason reason) {
+  if (lateSeconds == 0 && reason == LateReason::None) return {};
+  std::string text = ", ";
+  if (lateSeconds != 0) {
+    text += std::to_string(lateSeconds);
+    text += " s ";
+  }
+  text += "late";
+  if (reason != LateReason::None) {
+    text += " (";
+    text += ReasonName(reason);
+    text += ')';
+  }
+  return text;
+}
+
+}  // namespace
+
+std::string_view KindName(LaunchKind kind) {
+  switch (kind) {
+    case LaunchKind::Start:
+      return "start";
+    case LaunchKind::Stop:
+      return "stop";
+    case LaunchKind::Shutdown:
+      return "shut-down";
+    case LaunchKind::RunFile:
+      return "run-file";
+  }
+  return "launch";
+}
+
+std::string_view ReasonName(LateReason reason) {
+  switch (reason) {
+    case LateReason::None:
+      return "";
+    case LateReason::Stall:
+      return "stall";
+    case LateReason::TimeStep:
+      return "time step";
+    case LateReason::DaylightSaving:
+      return "daylight saving";
+    case LateReason::Resume:
+      return "resume";
+  }
+  return "";
+}
+
+std::string MomentText(const LocalMoment& when) {
+  const Date& date = when.local.date;
+  const TimeOfDay time = when.local.time;
+  std::string text;
+  AppendNumber(text, date.year, 4);
+  text += '-';
+  AppendNumber(text, date.month, 2);
+  text += '-';
+  AppendNumber(text, date.day, 2);
+  text += ' ';
+  AppendNumber(text, time.Hour(), 2);
+  text += ':';
+  AppendNumber(text, time.Minute(), 2);
+  text += ':';
+  AppendNumber(text, time.Second(), 2);
+  // The offset in whole minutes, as +hhmm or -hhmm.
+  const long long minutes = std::llabs(static_cast<long long>(when.utcOffsetSeconds)) / 60;
+  text += when.utcOffsetSeconds < 0 ? " -" : " +";
+  AppendNumber(text, minutes / 60, 2);
+  AppendNumber(text, minutes % 60, 2);
+  return text;
+}
+
+std::string EscapeControls(std::string_view text) {
+  std::string escaped;
+  escaped.reserve(text.size());
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte >= 0x20 && byte != 0x7f) {
+      escaped += c;
+    } else if (c == '\r') {
+      escaped += "\\r";
+    } else if (c == '\n') {
+      escaped += "\\n";
+    } else if (c == '\t') {
+      escaped += "\\t";
+    } else {
+      static constexpr char kHex[] = "0123456789abcdef";
+      escaped += "\\x";
+      escaped += kHex[byte >> 4];
+      escaped += kHex[byte & 0xf];
+    }
+  }
+  return escaped;
+}
+
+std::string HistoryLine(const HistoryEntry& entry) {
+  std::string line = MomentText(entry.when);
+  line += " slot ";
+  line += std::to_string(entry.slot);
+  line += ' ';
+  line += KindName(entry.kind);
+  line += " \"";
+  line += EscapeControls(entry.file);
+  line += '"';
+  if (!entry.parameters.empty()) {
+    line += ' ';
+    line += EscapeControls(entry.parameters);
+  }
+  if (entry.result.started) {
+    line += " started";
+  } else {
+    line += " failed";
+    if (!entry.result.failure.empty()) {
+      line += ": ";
+      line += EscapeControls(entry.result.failure);
+    }
+  }
+  line += LateText(entry.lateSeconds, entry.reason);
+  return line;
+}
+
+std::string GapLine(const LocalMoment& when, long long gapSeconds, LateReason reason, const std::string& what) {
+  std::string line = MomentText(when);
+  line += " gap of ";
+  line += std::to_string(gapSeconds);
+  line += " s";
+  if (reason != LateReason::None) {
+    line += " (";
+    line += ReasonName(reason);
+    line += ')';
+  }
+  if (!what.empty()) {
+    line += ": ";
+    line += EscapeControls(what);
+  }
+  return line;
+}
+
+}  // namespace planora

@@ -1,0 +1,77 @@
+#pragma once
+// What the scheduler launched, when, and how it went: one line a launch in a
+// history file, so that a user can find out afterwards why a recording was
+// made late, twice or not at all. Writing the history never disturbs the
+// schedule: a history that cannot be written is skipped.
+
+#include <string>
+#include <string_view>
+
+#include "time_of_day.h"
+
+namespace planora {
+
+// A local moment with the offset of local time from UTC at that moment.
+struct LocalMoment {
+  DateTime local;
+  int utcOffsetSeconds = 0;  // local time minus UTC, e.g. +3600 in Rome in winter
+};
+
+enum class LaunchKind { Start, Stop, Shutdown, RunFile };
+
+// Why a launch came later than its second.
+enum class LateReason { None, Stall, TimeStep, DaylightSaving, Resume };
+
+// The outcome of one launch, as the platform's launcher reports it.
+struct LaunchResult {
+  bool started = false;
+  std::string failure;  // the system's reason when not started, e.g. "No such file or directory"
+};
+
+struct HistoryEntry {
+  LocalMoment when;  // the real time of the launch
+  int slot = 0;
+  LaunchKind kind = LaunchKind::Start;
+  std::string file;
+  std::string parameters;
+  LaunchResult result;
+  long long lateSeconds = 0;  // 0 for a launch in its own second
+  LateReason reason = LateReason::None;
+};
+
+// One line of the history, without its line break: the local date and time
+// with the UTC offset, the slot, the kind, the file in quotes, the parameter
+// text, the result and, for a late launch, how late and why, e.g.
+//   2026-03-29 03:00:00 +0200 slot 3 start "../Vidmora.exe" /Minimize /CH:"RAI1" started, 3600 s late (resume)
+//   2026-03-29 03:00:00 +0200 slot 12 shut-down "spegni" 20 s failed: No such file or directory
+// A control character in a text (CR, LF, tab, ...) is written as an escape
+// (\r, \n, \t, \x1b), so that every line stays one line.
+std::string HistoryLine(const HistoryEntry& entry);
+
+// A line that says what a large gap in the clock (a resume, a clock set
+// forward by hand) replayed and what it left out; `what` is that account:
+//   2026-03-30 07:12:04 +0200 gap of 28800 s (resume): replayed slot 11 start; left out slot 13 run-file
+std::string GapLine(const LocalMoment& when, long long gapSeconds, LateReason reason, const std::string& what);
+
+// The parts of a line, for those who build or read lines of their own.
+std::string_view KindName(LaunchKind kind);      // "start", "stop", "shut-down", "run-file"
+std::string_view ReasonName(LateReason reason);  // "", "stall", "time step", "daylight saving", "resume"
+// "2026-03-29 03:00:00 +0200": the ISO date, the time to the second, the offset.
+std::string MomentText(const LocalMoment& when);
+// `text` with every control character escaped as described at HistoryLine.
+std::string EscapeControls(std::string_view text);
+
+// Where the history goes: a file on disk, or a list in tests.
+class History {
+ public:
+  virtual ~History() = default;
+  // Appends one line. Never throws: a history that cannot be written is skipped.
+  virtual void Append(const std::string& line) noexcept = 0;
+};
+
+// Appends `line` to `history`, or does nothing where there is no history.
+inline void AppendTo(History* history, const std::string& line) noexcept {
+  if (history != nullptr) history->Append(line);
+}
+
+}  // namespace planora

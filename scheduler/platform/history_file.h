@@ -1,0 +1,52 @@
+#pragma once
+// The history on disk: one UTF-8 line a launch, appended with one write, kept
+// under 1 MiB by moving a full file to "<name>.1" (replacing the one before)
+// and starting afresh.
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "history.h"
+
+namespace planora {
+
+class HistoryFile final : public History {
+ public:
+  // The most a history file holds; the line that would pass it starts a new one.
+  static constexpr std::uintmax_t kMaxBytes = 1024 * 1024;
+#ifdef _WIN32
+  static constexpr std::string_view kLineBreak = "\r\n";
+#else
+  static constexpr std::string_view kLineBreak = "\n";
+#endif
+
+  // Nothing is created until the first line: then the folders on the way,
+  // for this user alone, and the file.
+  explicit HistoryFile(std::filesystem::path path) : path_(std::move(path)) {}
+
+  // Appends `line` and its line break. On Windows `line` is in the system's
+  // ANSI code page, as all of the program's texts there, and is written as
+  // UTF-8. A file or folder that cannot be written is skipped in silence.
+  void Append(const std::string& line) noexcept override;
+
+  const std::filesystem::path& path() const { return path_; }
+  // Where a full file goes: "<name>.1".
+  std::filesystem::path RotatedPath() const {
+    std::filesystem::path rotated = path_;
+    rotated += ".1";
+    return rotated;
+  }
+
+ private:
+  std::filesystem::path path_;
+};
+
+// The user's history file: on Linux $XDG_STATE_HOME/planora/history.log
+// (~/.local/state/planora/ when that is unset), on Windows
+// %LOCALAPPDATA%\planora\history.log.
+std::filesystem::path DefaultHistoryPath();
+
+}  // namespace planora

@@ -1,0 +1,95 @@
+// The history file on POSIX systems: O_APPEND, so that every line lands
+// whole at the end even with a second scheduler writing too.
+
+#include <errno.h>
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "history_file.h"
+
+namespace planora {
+
+namespace {
+
+// Creates the folders of `folder` that are absent, for this user alone.
+// Whatever fails shows when the file is opened.
+void MakeFolders(const std::filesystem::path& folder) {
+  struct stat status {};
+  if (folder.empty() || ::stat(folder.c_str(), &status) == 0) return;
+  std::filesystem::path prefix;
+  for (const std::filesystem::path& part : folder) {
+    prefix /= part;
+    if (::mkdir(prefix.c_str(), 0700) != 0 && errno != EEXIST) return;
+  }
+}
+
+int OpenForAppend(const std::filesystem::path& path) {
+  int fd = -1;
+  do {
+    fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY, 0600);
+  } while (fd == -1 && errno == EINTR);
+  return fd;
+}
+
+// The file's size, or -1 where it cannot be told.
+long long SizeOf(int fd) {
+  struct stat status {};
+  return ::fstat(fd, &status) == 0 ? static_cast<long long>(status.st_size) : -1;
+}
+
+}  // namespace
+
+void HistoryFile::Append(const std::string& line) noexcept {
+  try {
+    std::string record = line;
+    record += kLineBreak;
+    MakeFolders(path_.parent_path());
+    int fd = OpenForAppend(path_);
+    if (fd == -1) return;
+    const long long size = SizeOf(fd);
+    if (size > 0 && static_cast<std::uintmax_t>(size) + record.size() > kMaxBytes) {
+      ::close(fd);
+      // Where the move fails the line still goes on the end of the full file.
+      (void)std::rename(path_.c_str(), RotatedPath().c_str());
+      fd = OpenForAppend(path_);
+      if (fd == -1) return;
+    }
+    // One write for the line; only a write cut short by a signal or a full
+    // disk leaves a rest, which follows as far as it goes.
+    const char* data = record.data();
+    std::size_t left = record.size();
+    while (left > 0) {
+      const ssize_t written = ::write(fd, data, left);
+      if (written < 0 && errno == EINTR) continue;
+      if (written <= 0) break;
+      data += written;
+      left -= static_cast<std::size_t>(written);
+    }
+    ::close(fd);
+  } catch (...) {
+    // Out of memory for the line: the history skips it.
+  }
+}
+
+std::filesystem::path DefaultHistoryPath() {
+  std::filesystem::path state;
+  if (const char* xdg = std::getenv("XDG_STATE_HOME"); xdg != nullptr && xdg[0] == '/') {
+    state = xdg;
+  } else {
+    const char* home = std::getenv("HOME");
+    if (home == nullptr || home[0] == '\0') {
+      const passwd* user = ::getpwuid(::getuid());
+      home = user != nullptr ? user->pw_dir : "";
+    }
+    state = std::filesystem::path(home) / ".local" / "state";
+  }
+  return state / "planora" / "history.log";
+}
+
+}  // namespace planora

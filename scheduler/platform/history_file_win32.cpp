@@ -1,0 +1,84 @@
+// The history file on Windows: the program's ANSI texts become UTF-8, and
+// every line goes on the end of the file in one write.
+
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+
+#include <shlobj.h>  // after windows.h, which it needs
+
+#include <string>
+#include <system_error>
+
+#include "history_file.h"
+
+namespace planora {
+
+namespace {
+
+// `ansi`, in the system's ANSI code page, as UTF-8; "" where it cannot be
+// converted.
+std::string AnsiToUtf8(const std::string& ansi) {
+  if (ansi.empty()) return {};
+  const int wideLength = MultiByteToWideChar(CP_ACP, 0, ansi.data(), static_cast<int>(ansi.size()), nullptr, 0);
+  if (wideLength <= 0) return {};
+  std::wstring wide(static_cast<std::size_t>(wideLength), L'\0');
+  MultiByteToWideChar(CP_ACP, 0, ansi.data(), static_cast<int>(ansi.size()), wide.data(), wideLength);
+  const int length = WideCharToMultiByte(CP_UTF8, 0, wide.data(), wideLength, nullptr, 0, nullptr, nullptr);
+  if (length <= 0) return {};
+  std::string utf8(static_cast<std::size_t>(length), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, wide.data(), wideLength, utf8.data(), length, nullptr, nullptr);
+  return utf8;
+}
+
+HANDLE OpenForAppend(const std::filesystem::path& path) {
+  // Others may read, write, move and delete it meanwhile.
+  return CreateFileW(path.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                     OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+}  // namespace
+
+void HistoryFile::Append(const std::string& line) noexcept {
+  try {
+    std::string record = AnsiToUtf8(line);
+    if (record.empty() && !line.empty()) return;
+    record += kLineBreak;
+    std::error_code ignored;
+    std::filesystem::create_directories(path_.parent_path(), ignored);
+    HANDLE file = OpenForAppend(path_);
+    if (file == INVALID_HANDLE_VALUE) return;
+    LARGE_INTEGER size{};
+    if (GetFileSizeEx(file, &size) && size.QuadPart > 0 &&
+        static_cast<std::uintmax_t>(size.QuadPart) + record.size() > kMaxBytes) {
+      CloseHandle(file);
+      // Where the move fails the line still goes on the end of the full file.
+      MoveFileExW(path_.c_str(), RotatedPath().c_str(), MOVEFILE_REPLACE_EXISTING);
+      file = OpenForAppend(path_);
+      if (file == INVALID_HANDLE_VALUE) return;
+    }
+    DWORD written = 0;
+    WriteFile(file, record.data(), static_cast<DWORD>(record.size()), &written, nullptr);
+    CloseHandle(file);
+  } catch (...) {
+    // Out of memory for the line: the history skips it.
+  }
+}
+
+std::filesystem::path DefaultHistoryPath() {
+  std::filesystem::path folder;
+  std::wstring variable(MAX_PATH, L'\0');
+  DWORD length = GetEnvironmentVariableW(L"LOCALAPPDATA", variable.data(), static_cast<DWORD>(variable.size()));
+  if (length >= variable.size()) {
+    variable.resize(length);
+    length = GetEnvironmentVariableW(L"LOCALAPPDATA", variable.data(), static_cast<DWORD>(variable.size()));
+  }
+  if (length > 0 && length < variable.size()) {
+    variable.resize(length);
+    folder = variable;
+  } else if (wchar_t known[MAX_PATH]; SUCCEEDED(SHGetFolderPathW(nullptr, CSIDL_LOCAL_APPDATA, nullptr, 0, known))) {
+    folder = known;
+  }
+  return folder / L"planora" / L"history.log";
+}
+
+}  // namespace planora

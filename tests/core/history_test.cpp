@@ -1,0 +1,102 @@
+// The history's lines as people and tools read them.
+
+#include "history.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace planora {
+namespace {
+
+// 29 March 2026 in Rome: the morning that daylight saving time begins.
+LocalMoment At(int hour, int minute, int second, int offsetSeconds = 2 * 3600) {
+  return LocalMoment{DateTime{Date{2026, 3, 29}, TimeOfDay::FromHms(hour, minute, second, 734)}, offsetSeconds};
+}
+
+LaunchResult Started() { return LaunchResult{true, ""}; }
+LaunchResult Failed(const std::string& reason) { return LaunchResult{false, reason}; }
+
+TEST(HistoryLine, SaysWhenWhatAndHowItWent) {
+  const struct {
+    const char* name;
+    HistoryEntry entry;
+    const char* line;
+  } cases[] = {
+      {"a start in its own second",
+       {At(21, 30, 0), 3, LaunchKind::Start, "../Vidmora.exe", R"(/Minimize /CH:"RAI1" /StartRecord)", Started()},
+       R"(2026-03-29 21:30:00 +0200 slot 3 start "../Vidmora.exe" /Minimize /CH:"RAI1" /StartRecord started)"},
+      {"a start made late by the change to summer time",
+       {At(3, 30, 0), 3, LaunchKind::Start, "../Vidmora.exe", R"(/Minimize /CH:"RAI1" /StartRecord)", Started(), 3600,
+        LateReason::DaylightSaving},
+       R"(2026-03-29 03:30:00 +0200 slot 3 start "../Vidmora.exe" /Minimize /CH:"RAI1" /StartRecord started, )"
+       "3600 s late (daylight saving)"},
+      {"a stop after a stall",
+       {At(23, 0, 2), 11, LaunchKind::Stop, "../Vidmora.exe", "/StopRecord /Exit", Started(), 2, LateReason::Stall},
+       R"(2026-03-29 23:00:02 +0200 slot 11 stop "../Vidmora.exe" /StopRecord /Exit started, 2 s late (stall))"},
+      {"a shut-down that failed",
+       {At(1, 0, 0), 12, LaunchKind::Shutdown, "spegni", "20 s", Failed("No such file or directory")},
+       R"(2026-03-29 01:00:00 +0200 slot 12 shut-down "spegni" 20 s failed: No such file or directory)"},
+      {"a run-file without parameters, after a resume",
+       {At(7, 15, 9), 13, LaunchKind::RunFile, "beeper", "", Started(), 25200, LateReason::Resume},
+       R"(2026-03-29 07:15:09 +0200 slot 13 run-file "beeper" started, 25200 s late (resume))"},
+      {"a run-file after the clock was set forward, failed without a reason",
+       {At(9, 0, 0), 9, LaunchKind::RunFile, "notes.txt", "", Failed(""), 600, LateReason::TimeStep},
+       R"(2026-03-29 09:00:00 +0200 slot 9 run-file "notes.txt" failed, 600 s late (time step))"},
+      {"late for no known reason",
+       {At(9, 0, 5), 14, LaunchKind::RunFile, "beeper", "", Started(), 5},
+       R"(2026-03-29 09:00:05 +0200 slot 14 run-file "beeper" started, 5 s late)"},
+      {"line breaks and other control characters in the texts",
+       {At(9, 0, 0), 8, LaunchKind::RunFile, "two\r\nlines", "a\tb\x1b[0m\x7f", Failed("bad\nreason")},
+       R"(2026-03-29 09:00:00 +0200 slot 8 run-file "two\r\nlines" a\tb\x1b[0m\x7f failed: bad\nreason)"},
+      {"text beyond ASCII stays as it is",
+       {At(9, 0, 0), 2, LaunchKind::Start, "..\\Vidmora.exe", "/CH:\"RAI Uno \xc3\xa8\"", Started()},
+       "2026-03-29 09:00:00 +0200 slot 2 start \"..\\Vidmora.exe\" /CH:\"RAI Uno \xc3\xa8\" started"},
+      {"west of Greenwich, in winter",
+       {LocalMoment{DateTime{Date{2026, 1, 2}, TimeOfDay::FromHms(0, 0, 0)}, -(3 * 3600 + 30 * 60)}, 1,
+        LaunchKind::Start, "v", "", Started()},
+       R"(2026-01-02 00:00:00 -0330 slot 1 start "v" started)"},
+      {"UTC itself",
+       {LocalMoment{DateTime{Date{987, 12, 31}, TimeOfDay::FromHms(23, 59, 59, 999)}, 0}, 10, LaunchKind::Stop, "v", "",
+        Started()},
+       R"(0987-12-31 23:59:59 +0000 slot 10 stop "v" started)"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(HistoryLine(c.entry), c.line) << c.name;
+  }
+}
+
+TEST(GapLine, SaysWhatTheGapReplayedAndLeftOut) {
+  const struct {
+    const char* name;
+    long long gapSeconds;
+    LateReason reason;
+    std::string what;
+    const char* line;
+  } cases[] = {
+      {"a resume", 28800, LateReason::Resume, "replayed slot 3 start; left out slot 12 shut-down",
+       "2026-03-29 07:00:00 +0200 gap of 28800 s (resume): replayed slot 3 start; left out slot 12 shut-down"},
+      {"a time step", 7200, LateReason::TimeStep, "replayed nothing",
+       "2026-03-29 07:00:00 +0200 gap of 7200 s (time step): replayed nothing"},
+      {"no reason, no account", 90, LateReason::None, "", "2026-03-29 07:00:00 +0200 gap of 90 s"},
+      {"an account over two lines", 90, LateReason::Stall, "one\ntwo",
+       R"(2026-03-29 07:00:00 +0200 gap of 90 s (stall): one\ntwo)"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(GapLine(At(7, 0, 0), c.gapSeconds, c.reason, c.what), c.line) << c.name;
+  }
+}
+
+TEST(History, AppendToSkipsWhereThereIsNoHistory) {
+  struct Lines : History {
+    std::string all;
+    void Append(const std::string& line) noexcept override { all += line + "|"; }
+  } lines;
+  AppendTo(&lines, "one");
+  AppendTo(nullptr, "two");
+  AppendTo(&lines, "three");
+  EXPECT_EQ(lines.all, "one|three|");
+}
+
+}  // namespace
+}  // namespace planora

@@ -1,0 +1,90 @@
+// The history file on the real disk: lines appended, a full file rotated, a
+// place that cannot be written skipped.
+
+#include "history_file.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "file_bytes.h"
+#include "temp_folder.h"
+
+namespace planora {
+namespace {
+
+using test::Entries;
+using test::ReadBytes;
+using test::WriteBytes;
+
+namespace fs = std::filesystem;
+
+const std::string kBreak(HistoryFile::kLineBreak);
+
+TEST(HistoryFile, AppendsOneLineAfterAnotherCreatingTheFolders) {
+  test::TempFolder folder("planora-history-");
+  HistoryFile history(fs::path(folder.path()) / "state" / "planora" / "history.log");
+  history.Append("2026-03-29 21:30:00 +0200 slot 3 start \"../Vidmora.exe\" /Minimize started");
+  history.Append("second");
+  history.Append("");
+  EXPECT_EQ(ReadBytes(history.path()), "2026-03-29 21:30:00 +0200 slot 3 start \"../Vidmora.exe\" /Minimize started" +
+                                           kBreak + "second" + kBreak + kBreak);
+  EXPECT_EQ(Entries(history.path().parent_path()), std::vector<std::string>{"history.log"});
+}
+
+TEST(HistoryFile, KeepsWhatIsThereAndAddsToIt) {
+  test::TempFolder folder("planora-history-");
+  const fs::path path = fs::path(folder.path()) / "history.log";
+  WriteBytes(path, "earlier" + kBreak);
+  HistoryFile(path).Append("later");
+  EXPECT_EQ(ReadBytes(path), "earlier" + kBreak + "later" + kBreak);
+}
+
+TEST(HistoryFile, ALineThatWouldPassOneMebibyteStartsAFreshFile) {
+  test::TempFolder folder("planora-history-");
+  HistoryFile history(fs::path(folder.path()) / "history.log");
+  const std::string line(40, 'x');
+  const std::size_t record = line.size() + kBreak.size();
+
+  // A line that just fits stays in the file.
+  const std::string nearlyFull(HistoryFile::kMaxBytes - 2 * record, 'o');
+  WriteBytes(history.path(), nearlyFull);
+  WriteBytes(history.RotatedPath(), "the old rotated file");
+  history.Append(line);
+  EXPECT_EQ(ReadBytes(history.path()).size(), HistoryFile::kMaxBytes - record);
+  history.Append(line);
+  EXPECT_EQ(ReadBytes(history.path()).size(), HistoryFile::kMaxBytes);
+  EXPECT_EQ(ReadBytes(history.RotatedPath()), "the old rotated file");
+
+  // The next one goes to a new file, and the full one replaces the old .1.
+  history.Append("new");
+  EXPECT_EQ(ReadBytes(history.path()), "new" + kBreak);
+  EXPECT_EQ(ReadBytes(history.RotatedPath()), nearlyFull + line + kBreak + line + kBreak);
+  EXPECT_EQ(Entries(folder.path()), (std::vector<std::string>{"history.log", "history.log.1"}));
+}
+
+TEST(HistoryFile, APlaceThatCannotBeWrittenIsSkipped) {
+  test::TempFolder folder("planora-history-");
+  const fs::path root = folder.path();
+  WriteBytes(root / "a-file", "not a folder");
+  fs::create_directories(root / "a-folder");
+  const fs::path places[] = {
+      root / "a-file" / "history.log",              // a file where the folder should be
+      root / "a-file" / "planora" / "history.log",  // and further folders below it
+      root / "a-folder",                            // a folder where the file should be
+      "",                                           // no name at all
+  };
+  for (const fs::path& place : places) {
+    HistoryFile history(place);
+    history.Append("skipped");
+    history.Append("skipped again");
+  }
+  EXPECT_EQ(ReadBytes(root / "a-file"), "not a folder");
+  EXPECT_EQ(Entries(root / "a-folder"), std::vector<std::string>{});
+  EXPECT_EQ(Entries(root), (std::vector<std::string>{"a-file", "a-folder"}));
+}
+
+}  // namespace
+}  // namespace planora
