@@ -6,8 +6,6 @@
 // After windows.h, which it needs (this line keeps clang-format from sorting it first).
 #include <shellapi.h>
 
-#include <shellapi.h>  // after windows.h, which it needs
-
 #include <cstdint>
 #include <string>
 
