@@ -89,9 +89,9 @@ int main(int argc, char** argv) {
   window.TimeEdited(11, Field::Start, NextSecond(NextSecond(clock.Now())));
   window.CheckBoxToggled(11, true);
 
-  ui::QtTickTimer timer(clock, [&] {
+  ui::QtTickTimer timer(clock, [&](const TickPlan& plan) {
     tickStartMs.push_back(clock.Now().Millisecond());
-    window.TimerTick();
+    window.ServeTick(plan);
     window.TimeEdited(11, Field::Start, NextSecond(clock.Now()));
   });
   QTimer::singleShot((seconds + 2) * 1000, &app, &QCoreApplication::quit);
