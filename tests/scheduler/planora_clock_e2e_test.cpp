@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "locale_format.h"
+#include "planora_process.h"
 #include "registry_sqlite.h"
 #include "schedule_samples.h"
 #include "store.h"
@@ -27,8 +28,6 @@
 #include "text_files.h"
 #include "time_format.h"
 #include "times.h"
-
-extern char** environ;
 
 namespace planora {
 namespace {
@@ -74,63 +73,8 @@ void SleepUntil(TimeOfDay when) {
   if (left > 0) std::this_thread::sleep_for(std::chrono::milliseconds(left));
 }
 
-class PlanoraClockProcess : public ::testing::Test {
+class PlanoraClockProcess : public test::PlanoraProcessTest {
  protected:
-  void SetUp() override {
-    fs::create_directories(work_);
-    fs::copy_file(PLANORA_FAKE_VIEWER, root_ / "Vidmora.exe");
-    std::ofstream(work_ / "canali.txt") << "RAI1\r\n";
-  }
-  void TearDown() override {
-    if (pid_ > 0) {
-      kill(pid_, SIGCONT);
-      kill(pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
-    }
-  }
-
-  void Store(const Schedule& schedule, const TimeFormat& format) {
-    SqliteRegistry registry((root_ / "config" / "planora" / "registry.sqlite3").string());
-    DiskTextFiles files;
-    const test::WorkingDirectory in(work_.string());
-    test::SaveWithNotes(schedule, "note", registry, files, format);
-  }
-
-  // Starts planora with the test's folders, and `extra` added to its environment.
-  void Start(const std::vector<std::string>& extra = {}) {
-    std::vector<std::string> env;
-    for (char** e = environ; *e != nullptr; ++e) {
-      const std::string entry = *e;
-      bool replaced = false;
-      for (const char* name :
-           {"XDG_CONFIG_HOME=", "XDG_STATE_HOME=", "QT_QPA_PLATFORM=", "LC_ALL=", "PLANORA_FAKE_LOG="}) {
-        replaced = replaced || entry.starts_with(name);
-      }
-      if (!replaced) env.push_back(entry);
-    }
-    env.push_back("XDG_CONFIG_HOME=" + (root_ / "config").string());
-    env.push_back("XDG_STATE_HOME=" + (root_ / "state").string());
-    env.push_back("QT_QPA_PLATFORM=offscreen");
-    env.push_back("LC_ALL=C");
-    env.push_back("PLANORA_FAKE_LOG=" + log_.string());
-    for (const std::string& entry : extra) {
-      const std::string name = entry.substr(0, entry.find('=') + 1);
-      std::erase_if(env, [&](const std::string& e) { return e.starts_with(name); });
-      env.push_back(entry);
-    }
-    std::vector<char*> envp;
-    for (auto& entry : env) envp.push_back(entry.data());
-    envp.push_back(nullptr);
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addchdir_np(&actions, work_.c_str());
-    std::string program = PLANORA_BINARY;
-    char* argv[] = {program.data(), nullptr};
-    ASSERT_EQ(posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv, envp.data()), 0);
-    posix_spawn_file_actions_destroy(&actions);
-  }
-
   // Waits until the fake viewer has written `count` launches down.
   std::vector<Launch> WaitForLaunches(std::size_t count, std::chrono::seconds patience) {
     const auto deadline = std::chrono::steady_clock::now() + patience;
@@ -143,18 +87,11 @@ class PlanoraClockProcess : public ::testing::Test {
   std::vector<std::string> History(std::size_t count, std::chrono::seconds patience) {
     std::vector<std::string> history;
     const auto deadline = std::chrono::steady_clock::now() + patience;
-    while ((history = Lines(root_ / "state" / "planora" / "history.log")).size() < count &&
-           std::chrono::steady_clock::now() < deadline) {
+    while ((history = Lines(HistoryPath())).size() < count && std::chrono::steady_clock::now() < deadline) {
       std::this_thread::sleep_for(50ms);
     }
     return history;
   }
-
-  test::TempFolder folder_{"planora-clock-e2e-"};
-  fs::path root_ = folder_.path();
-  fs::path work_ = root_ / "work";
-  fs::path log_ = root_ / "launches.log";
-  pid_t pid_ = 0;
 };
 
 TEST_F(PlanoraClockProcess, AStoppedProcessStartsTheDueRecordingLateAndSaysSo) {
@@ -241,7 +178,7 @@ TEST_F(PlanoraClockProcess, TheHourThatSummerTimeSkipsIsServedLate) {
 
   // Nothing more: the skipped hour is served once.
   std::this_thread::sleep_for(2s);
-  EXPECT_EQ(Lines(root_ / "state" / "planora" / "history.log").size(), 2u);
+  EXPECT_EQ(Lines(HistoryPath()).size(), 2u);
   EXPECT_EQ(ReadLaunches(log_).size(), 2u);
 }
 

@@ -24,6 +24,7 @@
 
 #include "file_bytes.h"
 #include "locale_format.h"
+#include "planora_process.h"
 #include "registry_sqlite.h"
 #include "schedule_samples.h"
 #include "store.h"
@@ -33,8 +34,6 @@
 #include "text_files.h"
 #include "time_format.h"
 #include "times.h"
-
-extern char** environ;
 
 // glibc's newlocale keeps the list it builds from LOCPATH and never frees it;
 // only a program with LOCPATH set (this test, and planora started by it) meets it.
@@ -78,98 +77,15 @@ TimeOfDay LocalSecond(long long ns) {
   return TimeOfDay::FromHms(local.tm_hour, local.tm_min, local.tm_sec);
 }
 
-class PlanoraProcess : public ::testing::Test {
+class PlanoraProcess : public test::PlanoraProcessTest {
  protected:
-  void SetUp() override {
-    work_ = root_ / "work";
-    fs::create_directories(work_);
-    log_ = root_ / "launches.log";
-    fs::copy_file(PLANORA_FAKE_VIEWER, root_ / "Vidmora.exe");
-    fs::copy_file(PLANORA_FAKE_VIEWER, work_ / "spegni");
-    std::ofstream(work_ / "canali.txt") << "RAI1\r\nLa 7\r\n";
+  // Starts the program under the locale `name`, found in `localePath`.
+  void StartInLocale(const std::string& name, const fs::path& localePath) {
+    // glibc keeps the list it builds from LOCPATH for the program's life.
+    const fs::path suppressions = root_ / "lsan.supp";
+    test::WriteBytes(suppressions, kLocPathLeaks);
+    Start({"LC_ALL=" + name, "LOCPATH=" + localePath.string(), "LSAN_OPTIONS=suppressions=" + suppressions.string()});
   }
-  void TearDown() override {
-    if (pid_ > 0) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
-    }
-  }
-
-  std::string RegistryPath() const { return (root_ / "config" / "planora" / "registry.sqlite3").string(); }
-
-  // Stores `schedule` with the notes "note", as the program saves them.
-  void Store(const Schedule& schedule, const TimeFormat& format) {
-    SqliteRegistry registry(RegistryPath());
-    DiskTextFiles files;
-    const test::WorkingDirectory in(work_.string());  // memo.txt lies in the working folder
-    test::SaveWithNotes(schedule, "note", registry, files, format);
-  }
-
-  void Start() {
-    std::vector<std::string> env;
-    for (char** e = environ; *e != nullptr; ++e) {
-      const std::string entry = *e;
-      for (const char* name : {"XDG_CONFIG_HOME=", "XDG_STATE_HOME=", "QT_QPA_PLATFORM=", "LC_ALL=",
-                               "PLANORA_FAKE_LOG=", "XDG_RUNTIME_DIR=", "LOCPATH=", "LSAN_OPTIONS="}) {
-        if (entry.starts_with(name)) goto skip;
-      }
-      env.push_back(entry);
-    skip:;
-    }
-    env.push_back("XDG_CONFIG_HOME=" + (root_ / "config").string());
-    env.push_back("XDG_STATE_HOME=" + (root_ / "state").string());  // the history stays in the test's folder
-    env.push_back("QT_QPA_PLATFORM=offscreen");
-    env.push_back("LC_ALL=" + locale_);
-    if (!localePath_.empty()) {
-      env.push_back("LOCPATH=" + localePath_);
-      // glibc keeps the list it builds from LOCPATH for the program's life.
-      const fs::path suppressions = root_ / "lsan.supp";
-      test::WriteBytes(suppressions, kLocPathLeaks);
-      env.push_back("LSAN_OPTIONS=suppressions=" + suppressions.string());
-    }
-    env.push_back("PLANORA_FAKE_LOG=" + log_.string());
-    std::vector<char*> envp;
-    for (auto& entry : env) envp.push_back(entry.data());
-    envp.push_back(nullptr);
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addchdir_np(&actions, work_.c_str());
-    // What the program says on standard error, kept for the test to read.
-    const std::string standardError = (root_ / "stderr.txt").string();
-    posix_spawn_file_actions_addopen(&actions, 2, standardError.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    std::string program = PLANORA_BINARY;
-    char* argv[] = {program.data(), nullptr};
-    ASSERT_EQ(posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv, envp.data()), 0);
-    posix_spawn_file_actions_destroy(&actions);
-  }
-
-  // Waits for the program to end by itself; its exit status, or -1.
-  int WaitForExit(std::chrono::seconds patience) {
-    const auto deadline = std::chrono::steady_clock::now() + patience;
-    while (std::chrono::steady_clock::now() < deadline) {
-      int status = 0;
-      if (waitpid(pid_, &status, WNOHANG) == pid_) {
-        pid_ = 0;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-      }
-      std::this_thread::sleep_for(50ms);
-    }
-    return -1;
-  }
-
-  // What the program said on standard error.
-  std::string StandardError() const {
-    std::ifstream in(root_ / "stderr.txt");
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
-
-  test::TempFolder folder_{"planora-e2e-"};
-  fs::path root_ = folder_.path();
-  fs::path work_, log_;
-  std::string locale_ = "C";  // the program's LC_ALL
-  std::string localePath_;    // its LOCPATH, when set
-  pid_t pid_ = 0;
 };
 
 TEST_F(PlanoraProcess, FiresTheStoredScheduleAndSavesOnSigterm) {
@@ -299,9 +215,7 @@ TEST_F(PlanoraProcess, TimesUnderALocaleWithAnEmptyAmTextSurviveALoadAndASave) {
   }
   ASSERT_EQ(stored.at("tempstart3"), "12:30:00");  // half past midnight, unmarked
 
-  locale_ = name;
-  localePath_ = locales.string();
-  Start();
+  StartInLocale(name, locales);
   std::this_thread::sleep_for(3s);  // start-up loads the schedule
   fs::remove(work_ / "memo.txt");
   ASSERT_EQ(kill(pid_, SIGTERM), 0);

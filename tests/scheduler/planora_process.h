@@ -1,0 +1,122 @@
+#pragma once
+// The real planora program as a process, in a folder of the test's own: the
+// fake viewer one folder up as "../Vidmora.exe", a fake "spegni" and a channel
+// list in the working folder, the registry and the history inside the folder,
+// the offscreen platform, and standard error kept for the test to read.
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "registry_sqlite.h"
+#include "schedule_samples.h"
+#include "temp_folder.h"
+#include "text_files.h"
+
+extern char** environ;
+
+namespace planora::test {
+
+class PlanoraProcessTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::filesystem::create_directories(work_);
+    std::filesystem::copy_file(PLANORA_FAKE_VIEWER, root_ / "Vidmora.exe");
+    std::filesystem::copy_file(PLANORA_FAKE_VIEWER, work_ / "spegni");
+    std::ofstream(work_ / "canali.txt") << "RAI1\r\nLa 7\r\n";
+  }
+  void TearDown() override {
+    if (pid_ > 0) {
+      kill(pid_, SIGCONT);  // a stopped program takes its SIGKILL only once continued
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+  }
+
+  std::string RegistryPath() const { return (root_ / "config" / "planora" / "registry.sqlite3").string(); }
+  std::filesystem::path HistoryPath() const { return root_ / "state" / "planora" / "history.log"; }
+
+  // Stores `schedule` with the notes "note", as the program saves them.
+  void Store(const Schedule& schedule, const TimeFormat& format) {
+    SqliteRegistry registry(RegistryPath());
+    DiskTextFiles files;
+    const WorkingDirectory in(work_.string());  // memo.txt lies in the working folder
+    SaveWithNotes(schedule, "note", registry, files, format);
+  }
+
+  // Starts planora in the working folder, with `extra` ("NAME=value") put
+  // into its environment in place of any entry of the same name.
+  void Start(const std::vector<std::string>& extra = {}) {
+    std::vector<std::string> env;
+    for (char** e = environ; *e != nullptr; ++e) {
+      const std::string entry = *e;
+      bool replaced = false;
+      for (const char* name : {"XDG_CONFIG_HOME=", "XDG_STATE_HOME=", "QT_QPA_PLATFORM=", "LC_ALL=",
+                               "PLANORA_FAKE_LOG=", "XDG_RUNTIME_DIR="}) {
+        replaced = replaced || entry.starts_with(name);
+      }
+      if (!replaced) env.push_back(entry);
+    }
+    env.push_back("XDG_CONFIG_HOME=" + (root_ / "config").string());
+    env.push_back("XDG_STATE_HOME=" + (root_ / "state").string());  // the history stays in the test's folder
+    env.push_back("QT_QPA_PLATFORM=offscreen");
+    env.push_back("LC_ALL=C");
+    env.push_back("PLANORA_FAKE_LOG=" + log_.string());
+    for (const std::string& entry : extra) {
+      const std::string name = entry.substr(0, entry.find('=') + 1);
+      std::erase_if(env, [&](const std::string& e) { return e.starts_with(name); });
+      env.push_back(entry);
+    }
+    std::vector<char*> envp;
+    for (auto& entry : env) envp.push_back(entry.data());
+    envp.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addchdir_np(&actions, work_.c_str());
+    const std::string standardError = (root_ / "stderr.txt").string();
+    posix_spawn_file_actions_addopen(&actions, 2, standardError.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    std::string program = PLANORA_BINARY;
+    char* argv[] = {program.data(), nullptr};
+    ASSERT_EQ(posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv, envp.data()), 0);
+    posix_spawn_file_actions_destroy(&actions);
+  }
+
+  // Waits for the program to end by itself; its exit status, or -1.
+  int WaitForExit(std::chrono::seconds patience) {
+    const auto deadline = std::chrono::steady_clock::now() + patience;
+    while (std::chrono::steady_clock::now() < deadline) {
+      int status = 0;
+      if (waitpid(pid_, &status, WNOHANG) == pid_) {
+        pid_ = 0;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return -1;
+  }
+
+  // What the program said on standard error.
+  std::string StandardError() const {
+    std::ifstream in(root_ / "stderr.txt");
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+
+  TempFolder folder_{"planora-process-"};
+  std::filesystem::path root_ = folder_.path();
+  std::filesystem::path work_ = root_ / "work";
+  std::filesystem::path log_ = root_ / "launches.log";  // the fake programs' launches
+  pid_t pid_ = 0;
+};
+
+}  // namespace planora::test
