@@ -8,6 +8,7 @@
 
 #include "catch_up.h"
 #include "engine.h"
+#include "null_sink.h"
 #include "tick_pacer.h"
 
 namespace planora {
@@ -21,15 +22,7 @@ class StandingClock : public Clock {
   TimeOfDay second;
 };
 
-class NullSink : public EffectSink {
- public:
-  void Launch(const std::string& file, const std::string& parameters) override {
-    benchmark::DoNotOptimize(file.data());
-    benchmark::DoNotOptimize(parameters.data());
-  }
-  void Save() override {}
-  void Disarm(int) override {}
-};
+using bench::NullSink;
 
 // Every slot armed, at times of their own inside the hour 02:00 to 03:00.
 Schedule ArmedInTheHour() {

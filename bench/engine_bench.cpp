@@ -2,6 +2,7 @@
 #include <benchmark/benchmark.h>
 
 #include "engine.h"
+#include "null_sink.h"
 
 namespace planora {
 namespace {
@@ -17,15 +18,7 @@ class StillClock : public Clock {
   TimeOfDay now_;
 };
 
-class NullSink : public EffectSink {
- public:
-  void Launch(const std::string& file, const std::string& parameters) override {
-    benchmark::DoNotOptimize(file.data());
-    benchmark::DoNotOptimize(parameters.data());
-  }
-  void Save() override {}
-  void Disarm(int) override {}  // the slot stays armed, so every iteration fires again
-};
+using bench::NullSink;
 
 Schedule AllArmedAt(TimeOfDay start, TimeOfDay stop) {
   Schedule schedule;
