@@ -1,17 +1,21 @@
 # make run   installs what is missing, builds and starts the scheduler
 # make test  installs what is missing, builds and runs every test
 #            (a normal build, then one under ASan and UBSan)
+# make package  builds the Debian package (build/planora_<version>_amd64.deb),
+#               the Windows installer and the portable zip (build-windows/)
 # make fuzz  builds the fuzz targets with clang's libFuzzer, ASan and UBSan
 #            and runs each for FUZZ_SECONDS (60 by default)
 
 JOBS   ?= $(shell nproc)
 CMAKE  ?= cmake
-CONFIG := -DCMAKE_BUILD_TYPE=RelWithDebInfo
+# Installed (and packaged) under /usr.
+CONFIG := -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_INSTALL_PREFIX=/usr
+WINDOWS_CONFIG := -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DCMAKE_BUILD_TYPE=Release
 # The tests hold our code to no warnings at all; a user's build does not stop on one.
 STRICT := -DPLANORA_WERROR=ON
 FUZZ_SECONDS ?= 60
 
-.PHONY: all deps build build-asan run test test-linux test-asan test-windows format format-check fuzz install clean
+.PHONY: all deps build build-asan run test test-linux test-package test-asan test-windows format format-check fuzz install package clean
 
 all: build
 
@@ -29,7 +33,7 @@ build-asan: deps
 run: build
 	scripts/run.sh build
 
-test: format-check test-linux test-asan test-windows
+test: format-check test-linux test-package test-asan test-windows
 
 # The code follows .clang-format; `make format` applies it, the tests check it.
 format: deps
@@ -42,6 +46,11 @@ test-linux: deps
 	$(CMAKE) -S . -B build $(CONFIG) $(STRICT)
 	$(CMAKE) --build build -j $(JOBS)
 	ctest --test-dir build --output-on-failure -j $(JOBS)
+
+# The Debian package from the build above, checked (scripts/test-package.sh);
+# test-windows checks the Windows installer and zip.
+test-package: build
+	scripts/test-package.sh build
 
 test-asan: build-asan
 	ctest --test-dir build-asan --output-on-failure -j $(JOBS)
@@ -59,6 +68,14 @@ fuzz: deps
 
 install: build
 	scripts/install-autostart.sh
+
+# The packages, with CPack: the .deb from build/, setup.exe and the zip from
+# the Windows cross-build in build-windows/.
+package: build
+	cd build && cpack -G DEB
+	$(CMAKE) -S . -B build-windows $(WINDOWS_CONFIG)
+	$(CMAKE) --build build-windows -j $(JOBS)
+	cd build-windows && cpack -G "NSIS;ZIP"
 
 clean:
 	rm -rf build build-asan build-windows build-fuzz

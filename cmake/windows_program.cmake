@@ -31,5 +31,5 @@ endfunction()
 # with the wide-character main that gets its arguments back whole.
 function(planora_wine_start_helper target folder)
   planora_windows_program(${target} ${folder}/planora-wine-start.exe ${PROJECT_SOURCE_DIR}/scheduler/wine_start.cpp
-                          -municode -mwindows)
+                          -municode -mwindows -s)
 endfunction()

@@ -14,12 +14,15 @@ packages=(
   locales
   tzdata faketime
   xvfb xauth x11-utils xdg-utils
+  # the Debian package and its checks: CPack's DEB generator (dpkg-shlibdeps)
+  # and the package's checkers
+  dpkg-dev file lintian desktop-file-utils appstream python3
 )
 # The Windows build and planora-wine-start.exe (through which the scheduler
 # starts Windows programs under Wine): a cross compiler, and Wine to run them
-# and the Windows tests.
+# and the Windows tests; NSIS for the Windows installer.
 if [ "${PLANORA_WINDOWS:-1}" = 1 ]; then
-  packages+=(g++-mingw-w64-x86-64-posix wine wine64)
+  packages+=(g++-mingw-w64-x86-64-posix wine wine64 nsis)
 fi
 
 missing=()

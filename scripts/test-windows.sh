@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Cross-builds (Release) the Windows side (core, Windows adapters, planora.exe,
 # beeper.exe and their tests) with MinGW-w64 into build-windows and runs every
-# test under Wine.
+# test under Wine; then builds the installer and the portable zip and checks
+# them there (scripts/test-windows-package.sh).
 #
 # Wine runs in a Wine prefix of its own, made afresh in a temporary folder and
 # removed at the end, on a display of its own (Xvfb, for planora.exe's
@@ -79,3 +80,6 @@ fi
 # waits on it beyond that, since the desktop ends with the last test.
 
 ctest --test-dir "$build" --output-on-failure -j "$jobs"
+
+# The installer and the portable zip, installed and removed in this prefix.
+scripts/test-windows-package.sh "$build"

@@ -151,6 +151,13 @@ TEST_F(PlanoraTables, ChannelsPrintsTheBuiltInListAsSampleChannelsDoes) {
   EXPECT_EQ(script.out, expected);
 }
 
+// The packages ship as canali.txt the list that the build printed for them.
+TEST_F(PlanoraTables, ThePackagedChannelListIsTheBuiltInList) {
+  std::string expected;
+  for (std::string_view channel : kBuiltInChannels) expected.append(channel).append("\r\n");
+  EXPECT_EQ(ReadBytesIfAny(PLANORA_PACKAGED_CHANNELS), expected);
+}
+
 TEST_F(PlanoraTables, TheScriptsWriteScheduleStoresThroughTheTool) {
   const std::string library = std::string(PLANORA_SOURCE_DIR) + "/scripts/lib/schedule.sh";
   const std::string call = "source \"$1\"; write_schedule \"$2\" \"${@:3}\"";

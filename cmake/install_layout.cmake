@@ -1,0 +1,86 @@
+# What an installed planora holds, and where: the programs that ship and the
+# files around them. The packages (packaging.cmake) are made of exactly this;
+# tests, benchmarks and planora-tables have no rule and stay in the build tree.
+include_guard(GLOBAL)
+
+set(planora_packaging_source ${PROJECT_SOURCE_DIR}/packaging)
+set(planora_packaging_build ${PROJECT_BINARY_DIR}/packaging)
+set(PLANORA_MAINTAINER "planora maintainers <maintainers@users.noreply.c-seed-6018fd89.example>")
+
+if(WIN32)
+  # One folder, which the installer puts inside the viewer's folder: the two
+  # programs, the README as Windows text and the sample channel list.
+  install(TARGETS planora beeper RUNTIME DESTINATION .)
+  add_custom_command(
+    OUTPUT ${planora_packaging_build}/README.txt
+    COMMAND ${CMAKE_COMMAND} -DINPUT=${PROJECT_SOURCE_DIR}/README.md -DOUTPUT=${planora_packaging_build}/README.txt
+            -P ${PROJECT_SOURCE_DIR}/cmake/windows_text.cmake
+    DEPENDS ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/cmake/windows_text.cmake
+    VERBATIM)
+  add_custom_target(planora_readme_text ALL DEPENDS ${planora_packaging_build}/README.txt)
+  install(FILES ${planora_packaging_build}/README.txt ${planora_packaging_build}/canali.txt DESTINATION .)
+  return()
+endif()
+
+# A package installs into /usr; a build of one's own may name another prefix.
+if(CMAKE_INSTALL_PREFIX_INITIALIZED_TO_DEFAULT)
+  set(CMAKE_INSTALL_PREFIX /usr CACHE PATH "Install path prefix" FORCE)
+endif()
+include(GNUInstallDirs)
+# Folders 0755 whatever the umask, as Debian wants them.
+set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
+    OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+
+# The program lives in libexec/planora/ beside planora-wine-start.exe, where
+# the launcher looks for the helper (beside the running program, through
+# /proc/self/exe, which names the real file behind a link); bin/planora is a
+# relative link to it. The wrapper "start" that the menu runs lives there too.
+set(planora_libexec ${CMAKE_INSTALL_LIBEXECDIR}/planora)
+set(planora_data ${CMAKE_INSTALL_DATADIR}/planora)
+install(TARGETS planora RUNTIME DESTINATION ${planora_libexec})
+install(TARGETS beeper RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+file(RELATIVE_PATH planora_link_target ${CMAKE_INSTALL_FULL_BINDIR} ${CMAKE_INSTALL_FULL_LIBEXECDIR}/planora/planora)
+file(MAKE_DIRECTORY ${planora_packaging_build}/bin)
+file(CREATE_LINK ${planora_link_target} ${planora_packaging_build}/bin/planora SYMBOLIC)
+install(FILES ${planora_packaging_build}/bin/planora DESTINATION ${CMAKE_INSTALL_BINDIR})
+if(TARGET planora_wine_start)
+  install(PROGRAMS ${PROJECT_BINARY_DIR}/scheduler/planora-wine-start.exe DESTINATION ${planora_libexec})
+endif()
+
+# The wrapper finds the program and the channel list relative to itself.
+file(RELATIVE_PATH PLANORA_CHANNEL_LIST ${CMAKE_INSTALL_FULL_LIBEXECDIR}/planora
+     ${CMAKE_INSTALL_FULL_DATADIR}/planora/canali.txt)
+configure_file(${planora_packaging_source}/start.in ${planora_packaging_build}/start @ONLY)
+install(PROGRAMS ${planora_packaging_build}/start DESTINATION ${planora_libexec})
+install(FILES ${planora_packaging_build}/canali.txt DESTINATION ${planora_data})
+
+set(PLANORA_START ${CMAKE_INSTALL_FULL_LIBEXECDIR}/planora/start)
+configure_file(${planora_packaging_source}/planora.desktop.in ${planora_packaging_build}/planora.desktop @ONLY)
+install(FILES ${planora_packaging_build}/planora.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES ${planora_packaging_source}/planora.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+set(PLANORA_RELEASE_DATE 2026-12-14)
+configure_file(${planora_packaging_source}/org.planora.planora.metainfo.xml.in
+               ${planora_packaging_build}/org.planora.planora.metainfo.xml @ONLY)
+install(FILES ${planora_packaging_build}/org.planora.planora.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+
+# The documentation: the changelog and the manual pages compressed without a
+# time stamp, as Debian wants them.
+configure_file(${planora_packaging_source}/changelog.in ${planora_packaging_build}/changelog @ONLY)
+configure_file(${planora_packaging_source}/copyright.in ${planora_packaging_build}/copyright @ONLY)
+configure_file(${planora_packaging_source}/planora.1 ${planora_packaging_build}/planora.1 COPYONLY)
+configure_file(${planora_packaging_source}/beeper.1 ${planora_packaging_build}/beeper.1 COPYONLY)
+set(planora_compressed_docs)
+foreach(doc changelog planora.1 beeper.1)
+  add_custom_command(
+    OUTPUT ${planora_packaging_build}/${doc}.gz
+    COMMAND gzip -9nkf ${planora_packaging_build}/${doc}
+    DEPENDS ${planora_packaging_build}/${doc}
+    VERBATIM)
+  list(APPEND planora_compressed_docs ${planora_packaging_build}/${doc}.gz)
+endforeach()
+add_custom_target(planora_compressed_docs ALL DEPENDS ${planora_compressed_docs})
+install(FILES ${planora_packaging_build}/planora.1.gz ${planora_packaging_build}/beeper.1.gz
+        DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${PROJECT_SOURCE_DIR}/README.md ${planora_packaging_build}/copyright
+              ${planora_packaging_build}/changelog.gz
+        DESTINATION ${CMAKE_INSTALL_DOCDIR})

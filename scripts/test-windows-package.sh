@@ -1,0 +1,110 @@
+#!/usr/bin/env bash
+# Builds the Windows installer and the portable zip from the cross-build
+# folder (default: build-windows) and checks them under Wine: a silent install
+# puts every file in the planora folder inside the viewer's folder, with a
+# Start menu shortcut that starts planora there and an entry in Add/Remove
+# Programs; a second install keeps the user's canali.txt; the uninstaller
+# removes the program and keeps the user's canali.txt and memo.txt; the zip
+# holds the same files.
+#
+# scripts/test-windows.sh runs it in its own fresh Wine prefix (WINEPREFIX)
+# and display, after the tests.
+#
+# usage: scripts/test-windows-package.sh [BUILD_DIR]
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${1:-build-windows}
+case $build in /*) ;; *) build="$root/$build" ;; esac
+
+fail() {
+  echo "test-windows-package: $*" >&2
+  exit 1
+}
+[ -n "${WINEPREFIX:-}" ] && [ -d "$WINEPREFIX/drive_c" ] ||
+  fail "needs the Wine prefix that scripts/test-windows.sh makes (WINEPREFIX)"
+
+tmp=$(mktemp -d "${TMPDIR:-/tmp}/planora-setup.XXXXXX")
+trap 'rm -rf "$tmp"' EXIT
+
+echo "== the installer and the zip"
+rm -f "$build"/planora-*-setup.exe "$build"/planora-*-win64.zip
+(cd "$build" && cpack -G "NSIS;ZIP" >"$tmp/cpack.log" 2>&1) || { cat "$tmp/cpack.log" >&2; fail "cpack failed"; }
+setups=("$build"/planora-*-setup.exe)
+zips=("$build"/planora-*-win64.zip)
+setup=${setups[0]}
+zip=${zips[0]}
+[ -f "$setup" ] || fail "no planora-<version>-setup.exe in $build"
+[ -f "$zip" ] || fail "no planora-<version>-win64.zip in $build"
+echo "$(basename "$setup"): $(stat -c %s "$setup") bytes"
+echo "$(basename "$zip"): $(stat -c %s "$zip") bytes"
+
+# The viewer's folder, and planora's folder inside it, seen from both sides.
+viewer='C:\TV\Vidmora'
+folder_windows="$viewer\\planora"
+folder="$WINEPREFIX/drive_c/TV/Vidmora/planora"
+programs="$WINEPREFIX/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs"
+key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\planora'
+program_files="README.txt beeper.exe canali.txt planora.exe"
+
+# run_setup: runs the installer silently into the viewer's folder.
+run_setup() {
+  timeout 300 wine "$setup" /S "/D=$viewer" || fail "the silent install failed (status $?)"
+}
+files_in() {
+  (cd "$1" && ls -A | sort | tr '\n' ' ' | sed 's/ $//')
+}
+
+echo "== a silent install"
+mkdir -p "$(dirname "$folder")"
+run_setup
+[ "$(files_in "$folder")" = "README.txt Uninstall.exe beeper.exe canali.txt planora.exe" ] ||
+  fail "the planora folder holds: $(files_in "$folder")"
+cmp -s "$folder/canali.txt" "$build/packaging/canali.txt" || fail "canali.txt is not the sample channel list"
+cmp -s "$folder/planora.exe" "$build/scheduler/planora.exe" || fail "planora.exe is not the one built"
+cmp -s "$folder/beeper.exe" "$build/beeper/beeper.exe" || fail "beeper.exe is not the one built"
+[ "$(grep -c $'\r$' "$folder/README.txt")" = "$(wc -l <"$folder/README.txt")" ] ||
+  fail "README.txt has lines without CR LF"
+[ -f "$programs/planora.lnk" ] || fail "no Start menu shortcut"
+start_in=$("$root/scripts/lib/lnk_working_folder.py" "$programs/planora.lnk")
+[ "$start_in" = "$folder_windows" ] || fail "the shortcut starts in '$start_in', not in '$folder_windows'"
+[ ! -e "$programs/Startup/planora.lnk" ] || fail "a silent install made a Startup shortcut"
+wine reg query "$key" /v UninstallString >"$tmp/uninstall.txt" 2>&1 || fail "no Add/Remove Programs entry"
+grep -qF "\"$folder_windows\\Uninstall.exe\"" "$tmp/uninstall.txt" ||
+  fail "the uninstall entry does not name $folder_windows\\Uninstall.exe: $(cat "$tmp/uninstall.txt")"
+mkdir "$tmp/installed"
+for file in $program_files; do cp "$folder/$file" "$tmp/installed/"; done
+
+echo "== a second install over the user's files"
+printf 'RAI1\r\nMy channel\r\n' >"$folder/canali.txt"
+printf 'Film stasera\r\n' >"$folder/memo.txt"
+cp "$folder/canali.txt" "$folder/memo.txt" "$tmp/"
+run_setup
+cmp -s "$folder/canali.txt" "$tmp/canali.txt" || fail "the second install replaced the user's canali.txt"
+cmp -s "$folder/memo.txt" "$tmp/memo.txt" || fail "the second install changed memo.txt"
+
+echo "== the uninstaller"
+# _?= runs it in place, so that it ends only when done; it cannot remove
+# itself while it runs, which is NSIS's way.
+timeout 300 wine "$folder/Uninstall.exe" /S "_?=$folder_windows" || fail "the uninstaller failed (status $?)"
+rm -f "$folder/Uninstall.exe"
+[ "$(files_in "$folder")" = "canali.txt memo.txt" ] || fail "after the uninstaller the folder holds: $(files_in "$folder")"
+cmp -s "$folder/canali.txt" "$tmp/canali.txt" || fail "the uninstaller changed canali.txt"
+cmp -s "$folder/memo.txt" "$tmp/memo.txt" || fail "the uninstaller changed memo.txt"
+[ ! -e "$programs/planora.lnk" ] || fail "the uninstaller left the Start menu shortcut"
+if wine reg query "$key" >/dev/null 2>&1; then fail "the uninstaller left the Add/Remove Programs entry"; fi
+
+echo "== the zip"
+python3 - "$zip" "$tmp/installed" $program_files <<'PYTHON' || fail "the zip differs from the installed files"
+import sys, zipfile
+archive, installed, names = sys.argv[1], sys.argv[2], sys.argv[3:]
+with zipfile.ZipFile(archive) as z:
+    files = sorted(n for n in z.namelist() if not n.endswith("/"))
+    expected = sorted("planora/" + n for n in names)
+    if files != expected:
+        sys.exit(f"the zip holds {files}, not {expected}")
+    for name in names:
+        if z.read("planora/" + name) != open(f"{installed}/{name}", "rb").read():
+            sys.exit(f"planora/{name} differs from the installed {name}")
+PYTHON
+
+echo "test-windows-package: all checks passed"
