@@ -13,6 +13,7 @@ PowerKeeper::~PowerKeeper() {
 }
 
 void PowerKeeper::Update(const Schedule& schedule, const std::set<int>& running, const ClockReading& now) {
+  if (power_ == nullptr) return;  // nothing to ask, nothing to write down
   const long long nowLocal = LocalSeconds(now.local);
   // The next start moves on once its second has passed, and may come sooner
   // after the clock went back.
@@ -36,13 +37,13 @@ void PowerKeeper::LookUpNextStart(const Schedule& schedule, long long nowLocal) 
   std::optional<long long> wake;
   if (next_) {
     nextLocal_ = LocalSeconds(next_->when);
-    nextUtc_ = power_ != nullptr ? power_->UtcSecondsOf(next_->when) : nextLocal_;
+    nextUtc_ = power_->UtcSecondsOf(next_->when);
     wake = nextUtc_ - kWakeLeadSeconds;
   }
   if (wakeSet_ && wake == wakeUtc_) return;
   wakeSet_ = true;
   wakeUtc_ = wake;
-  if (power_ != nullptr) power_->WakeAt(wake);
+  power_->WakeAt(wake);
   if (!wake) {
     Write("wake time none");
     return;
@@ -55,7 +56,6 @@ void PowerKeeper::LookUpNextStart(const Schedule& schedule, long long nowLocal) 
 
 void PowerKeeper::Ask(const std::string& why) {
   request_ = Request::Asked;
-  if (power_ == nullptr) return;
   power_->HoldAwake(why, [this, why](bool held, const std::string& failure) {
     request_ = held ? Request::Held : Request::Refused;
     Write("keep awake for " + why + (held ? ": taken" : ": not taken: " + failure));
@@ -63,7 +63,7 @@ void PowerKeeper::Ask(const std::string& why) {
 }
 
 void PowerKeeper::Release() {
-  if (power_ != nullptr) power_->ReleaseAwake();
+  power_->ReleaseAwake();
   if (request_ == Request::Held) Write("keep awake: released");
   request_ = Request::None;
 }

@@ -22,7 +22,8 @@ class PowerKeeper {
   // How long before a start the computer wakes: time to resume and settle.
   static constexpr long long kWakeLeadSeconds = 120;
 
-  // `power` and `history` may be null (no requests, no lines); neither is owned.
+  // Without `power` nothing is asked and nothing written; without `history`
+  // nothing is written. Neither is owned.
   PowerKeeper(Clock& clock, Power* power, History* history) : clock_(clock), power_(power), history_(history) {}
   // Lets go of what is held: the program's end needs no request.
   ~PowerKeeper();

@@ -33,6 +33,8 @@ class WindowsPower final : public Power {
   // The due time on the timer (UTC seconds since 1970-01-01), as the last
   // call that succeeded set it; none while cancelled.
   std::optional<long long> dueUtc() const { return dueUtc_; }
+  // The waitable timer itself, signalled at its due time.
+  HANDLE timer() const { return timer_; }
 
  private:
   HANDLE timer_ = nullptr;

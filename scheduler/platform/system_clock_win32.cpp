@@ -83,8 +83,11 @@ long long UtcSecondsOf(const DateTime& local) {
   localTime.wMinute = static_cast<WORD>(local.time.Minute());
   localTime.wSecond = static_cast<WORD>(local.time.Second());
   SYSTEMTIME utc{};
-  // No zone given: the zone in force, with the rules of the year in question.
-  if (TzSpecificLocalTimeToSystemTimeEx(nullptr, &localTime, &utc)) return FileTimeSeconds(utc) - kEpochSeconds;
+  // The counterpart of SystemTimeToTzSpecificLocalTime in ToLocal: no zone
+  // given, the zone in force with its daylight-saving rules. (Its Ex form,
+  // which reads a zone's rules of past years too, is a stub in Wine that ends
+  // the program; a wake time is never more than a day ahead.)
+  if (TzSpecificLocalTimeToSystemTime(nullptr, &localTime, &utc)) return FileTimeSeconds(utc) - kEpochSeconds;
   // A zone the system cannot read: the offset of local time now.
   SYSTEMTIME now{};
   GetSystemTime(&now);
