@@ -14,6 +14,9 @@ packages=(
   locales
   tzdata faketime
   xvfb xauth x11-utils xdg-utils
+  # The keep-awake lock's end-to-end test: a private system bus (dbus-daemon,
+  # and dbus-send to ask it) with a mock logind on it.
+  dbus-daemon dbus-bin python3-dbusmock
 )
 # The Windows build and planora-wine-start.exe (through which the scheduler
 # starts Windows programs under Wine): a cross compiler, and Wine to run them
