@@ -12,7 +12,9 @@
 #include "history_file.h"
 #include "launcher.h"
 #include "locale_format.h"
+#include "next_wake_file.h"
 #include "qt_headless.h"
+#include "qt_logind_power.h"
 #include "qt_program_end.h"
 #include "qt_scheduler_window.h"
 #include "registry_sqlite.h"
@@ -66,6 +68,9 @@ int main(int argc, char** argv) {
   };
   HistoryFile history(DefaultHistoryPath());
   services.history = &history;
+  // Before the window, which lets go of its requests when it goes.
+  ui::QtLogindPower power{NextWakeFile(DefaultNextWakePath())};
+  services.power = &power;
   ui::QtSchedulerWindow form(services);
   ui::QtProgramEnd programEnd(app, form, signalBridge, [] { QCoreApplication::exit(0); });
 

@@ -13,6 +13,7 @@
 #include "history_file.h"
 #include "launcher_win32.h"
 #include "locale_format.h"
+#include "power_win32.h"
 #include "registry_win32.h"
 #include "scheduler_window.h"
 #include "system_clock.h"
@@ -36,6 +37,9 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand) {
     };
     HistoryFile history(DefaultHistoryPath());
     services.history = &history;
+    // Before the window, which lets go of its requests when it goes.
+    WindowsPower power;
+    services.power = &power;
     ui::Win32SchedulerWindow form(instance, services, [] { return ReadLocaleTimeFormat(); });
     owner = form.hwnd();
     return form.Run(showCommand);

@@ -17,6 +17,9 @@ packages=(
   # the Debian package and its checks: CPack's DEB generator (dpkg-shlibdeps)
   # and the package's checkers
   dpkg-dev file lintian desktop-file-utils appstream python3
+  # The keep-awake lock's end-to-end test: a private system bus (dbus-daemon,
+  # and dbus-send to ask it) with a mock logind on it.
+  dbus-daemon dbus-bin python3-dbusmock
 )
 # The Windows build and planora-wine-start.exe (through which the scheduler
 # starts Windows programs under Wine): a cross compiler, and Wine to run them

@@ -11,6 +11,14 @@ namespace planora {
 // of TZ, as localtime_r reads them), with `millisecond` added.
 LocalMoment LocalTimeAt(long long utcSeconds, int millisecond = 0);
 
+// The first UTC second (since 1970-01-01 00:00 UTC) at which local time shows
+// `local` (its whole second), through the system's time-zone rules: on POSIX
+// mktime, on Windows TzSpecificLocalTimeToSystemTime. Of an hour that
+// winter time repeats this is the first pass, the one the scheduler serves;
+// a time that summer time skips gives the second at which the clock jumps
+// past it, where the scheduler serves the skipped seconds.
+long long UtcSecondsOf(const DateTime& local);
+
 class SystemClock final : public Clock {
  public:
   // Local time of day, with milliseconds.

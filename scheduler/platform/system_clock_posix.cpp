@@ -3,6 +3,9 @@
 #include <time.h>
 
 #include <algorithm>
+#include <optional>
+
+#include "tick_pacer.h"
 
 namespace planora {
 
@@ -34,6 +37,37 @@ LocalMoment LocalTimeAt(long long utcSeconds, int millisecond) {
   LocalMoment moment;
   moment.local = LocalTime(at, &moment.utcOffsetSeconds);
   return moment;
+}
+
+long long UtcSecondsOf(const DateTime& local) {
+  const long long wanted = LocalSeconds({local.date, local.time.WholeSecond()});
+  // Each reading of the local time, as standard time and as summer time, that
+  // gives the time back; the earlier one of two is the first pass.
+  std::optional<long long> first;
+  long long low = 0;
+  long long high = 0;
+  for (const int summer : {0, 1}) {
+    tm fields{};
+    fields.tm_year = local.date.year - 1900;
+    fields.tm_mon = local.date.month - 1;
+    fields.tm_mday = local.date.day;
+    fields.tm_hour = local.time.Hour();
+    fields.tm_min = local.time.Minute();
+    fields.tm_sec = local.time.Second();
+    fields.tm_isdst = summer;
+    const long long utc = static_cast<long long>(mktime(&fields));
+    low = summer == 0 ? utc : std::min(low, utc);
+    high = summer == 0 ? utc : std::max(high, utc);
+    if (LocalSeconds(LocalTimeAt(utc).local) == wanted && (!first || utc < *first)) first = utc;
+  }
+  if (first) return *first;
+  // Skipped by the clock: between the two readings lies the jump; the first
+  // second after it shows a later time.
+  while (high - low > 1) {
+    const long long middle = low + (high - low) / 2;
+    (LocalSeconds(LocalTimeAt(middle).local) >= wanted ? high : low) = middle;
+  }
+  return high;
 }
 
 ClockReading SystemClock::Read() {

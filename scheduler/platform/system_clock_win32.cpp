@@ -7,6 +7,9 @@ namespace planora {
 
 namespace {
 
+// Seconds from 1601-01-01 (where a FILETIME counts from) to 1970-01-01.
+constexpr long long kEpochSeconds = 11'644'473'600LL;
+
 // 100-nanosecond units of a FILETIME since 1601-01-01, in seconds.
 long long FileTimeSeconds(const SYSTEMTIME& time) {
   FILETIME file{};
@@ -38,7 +41,7 @@ long long SinceBootMs() {
 
 // A SYSTEMTIME from whole seconds since 1970-01-01 00:00 UTC.
 SYSTEMTIME SystemTimeAt(long long utcSeconds, int millisecond) {
-  const unsigned long long units = static_cast<unsigned long long>(utcSeconds + 11'644'473'600LL) * 10'000'000ULL +
+  const unsigned long long units = static_cast<unsigned long long>(utcSeconds + kEpochSeconds) * 10'000'000ULL +
                                    static_cast<unsigned long long>(millisecond) * 10'000ULL;
   FILETIME file{static_cast<DWORD>(units & 0xffffffffULL), static_cast<DWORD>(units >> 32)};
   SYSTEMTIME time{};
@@ -69,6 +72,28 @@ LocalMoment LocalTimeAt(long long utcSeconds, int millisecond) {
   const SYSTEMTIME utc = SystemTimeAt(utcSeconds, millisecond);
   if (!ToLocal(utc, moment)) moment.local = ToDateTime(utc);
   return moment;
+}
+
+long long UtcSecondsOf(const DateTime& local) {
+  SYSTEMTIME localTime{};
+  localTime.wYear = static_cast<WORD>(local.date.year);
+  localTime.wMonth = static_cast<WORD>(local.date.month);
+  localTime.wDay = static_cast<WORD>(local.date.day);
+  localTime.wHour = static_cast<WORD>(local.time.Hour());
+  localTime.wMinute = static_cast<WORD>(local.time.Minute());
+  localTime.wSecond = static_cast<WORD>(local.time.Second());
+  SYSTEMTIME utc{};
+  // The counterpart of SystemTimeToTzSpecificLocalTime in ToLocal: no zone
+  // given, the zone in force with its daylight-saving rules. (Its Ex form,
+  // which reads a zone's rules of past years too, is a stub in Wine that ends
+  // the program; a wake time is never more than a day ahead.)
+  if (TzSpecificLocalTimeToSystemTime(nullptr, &localTime, &utc)) return FileTimeSeconds(utc) - kEpochSeconds;
+  // A zone the system cannot read: the offset of local time now.
+  SYSTEMTIME now{};
+  GetSystemTime(&now);
+  LocalMoment moment;
+  const int offset = ToLocal(now, moment) ? moment.utcOffsetSeconds : 0;
+  return FileTimeSeconds(localTime) - kEpochSeconds - offset;
 }
 
 ClockReading SystemClock::Read() {

@@ -129,6 +129,8 @@ void SchedulerWindow::ServeTick(const TickPlan& plan) {
   }
   lateReason_ = LateReason::None;
   if (plan.serveNow) TimerTick();
+  // After the launches, never before them: a power request must not delay one.
+  power_.Update(schedule_, running_, plan.reading);
 }
 
 void SchedulerWindow::SaveClicked() {
@@ -189,6 +191,7 @@ void SchedulerWindow::Save() {
 void SchedulerWindow::Load() {
   if (!registry_) return;
   holdsWholeSchedule_ = false;
+  power_.ScheduleChanged();
   LoadSchedule(*this, *registry_, services_.files, services_.format);
   holdsWholeSchedule_ = true;
   // A recording that the loaded schedule no longer arms is no longer ours to stop.
@@ -205,6 +208,7 @@ void SchedulerWindow::ArmedFlagRule(int slot, bool checked) {
   checkBoxes_.at(static_cast<std::size_t>(slot)) = checked;
   if (!checked) running_.erase(slot);
   schedule_.SetArmed(slot, checked);
+  power_.ScheduleChanged();
   RefreshTimeline();
 }
 
@@ -221,12 +225,14 @@ void SchedulerWindow::SetTime(int slot, Field field, TimeOfDay time) {
   time = time.WholeSecond();  // the pickers hold whole seconds
   model_.SetTime(slot, field, time);
   view_.SetTime(slot, field, time);
+  power_.ScheduleChanged();
 }
 
 bool SchedulerWindow::Armed(int slot) { return schedule_.Armed(slot); }
 
 void SchedulerWindow::SetArmedAndCheckBox(int slot, bool armed) {
   schedule_.SetArmed(slot, armed);
+  power_.ScheduleChanged();
   SetCheckBoxState(slot, armed);
 }
 

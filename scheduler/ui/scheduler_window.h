@@ -16,6 +16,8 @@
 #include "engine.h"
 #include "history.h"
 #include "model_fields.h"
+#include "power.h"
+#include "power_keeper.h"
 #include "schedule.h"
 #include "store.h"
 #include "text_encoding.h"
@@ -47,6 +49,9 @@ struct WindowServices {
   // Where each launch of the schedule is written down (AppendTo skips a
   // missing one); not owned.
   History* history = nullptr;
+  // Keeps the computer awake while a recording runs and wakes it for the
+  // next one (nothing is asked where it is missing); not owned.
+  Power* power = nullptr;
 };
 
 class SchedulerWindow : private ScheduleFields, private EffectSink {
@@ -142,6 +147,9 @@ class SchedulerWindow : private ScheduleFields, private EffectSink {
   long long lateSeconds_ = 0;
   LateReason lateReason_ = LateReason::None;
   std::optional<LocalGap> catchingUp_;
+  // The power requests that the schedule and running_ need, brought in step
+  // after every served tick.
+  PowerKeeper power_{services_.clock, services_.power, services_.history};
 };
 
 }  // namespace planora

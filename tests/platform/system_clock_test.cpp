@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace planora {
 namespace {
 
@@ -36,6 +38,21 @@ TEST(SystemClock, ReadsLocalTimeWithItsOffsetAndTwoSteadyCounts) {
   const DateTime now = clock.NowDateTime();
   const long long apart = (now.time.ms - second.local.time.ms + 86'400'000) % 86'400'000;
   EXPECT_LT(apart, 60'000);
+}
+
+// Local time back to UTC, through the system's own conversion, gives the
+// moment it came from: a year of moments a little over a day apart, at every
+// time of day, in the zone the program runs in.
+TEST(SystemClock, ConvertsLocalTimeBackToTheUtcSecondItCameFrom) {
+  const long long from = 1'767'225'600;  // 2026-01-01 00:00:00 UTC
+  for (long long utc = from; utc < from + 366LL * 86'400; utc += 86'400 + 3'607) {
+    SCOPED_TRACE(std::to_string(utc));
+    const LocalMoment local = LocalTimeAt(utc, 250);
+    // Where local time repeats an hour, the first pass is the answer.
+    const long long back = UtcSecondsOf(local.local);
+    EXPECT_TRUE(back == utc || LocalTimeAt(back).local.time.WholeSecond() == local.local.time.WholeSecond());
+    EXPECT_LE(back, utc);
+  }
 }
 
 }  // namespace

@@ -84,10 +84,18 @@ class PlanoraClockProcess : public test::PlanoraProcessTest {
     return ReadLaunches(log_);
   }
 
+  // The history's lines of launches (those of the computer's sleep left out).
+  std::vector<std::string> LaunchLines() const {
+    std::vector<std::string> lines = Lines(HistoryPath());
+    std::erase_if(lines,
+                  [](const std::string& line) { return line.size() < 26 || !line.substr(26).starts_with("slot "); });
+    return lines;
+  }
+
   std::vector<std::string> History(std::size_t count, std::chrono::seconds patience) {
     std::vector<std::string> history;
     const auto deadline = std::chrono::steady_clock::now() + patience;
-    while ((history = Lines(HistoryPath())).size() < count && std::chrono::steady_clock::now() < deadline) {
+    while ((history = LaunchLines()).size() < count && std::chrono::steady_clock::now() < deadline) {
       std::this_thread::sleep_for(50ms);
     }
     return history;
@@ -178,7 +186,7 @@ TEST_F(PlanoraClockProcess, TheHourThatSummerTimeSkipsIsServedLate) {
 
   // Nothing more: the skipped hour is served once.
   std::this_thread::sleep_for(2s);
-  EXPECT_EQ(Lines(HistoryPath()).size(), 2u);
+  EXPECT_EQ(LaunchLines().size(), 2u);
   EXPECT_EQ(ReadLaunches(log_).size(), 2u);
 }
 
