@@ -130,6 +130,8 @@ QtSchedulerWindow::QtSchedulerWindow(WindowServices services, QWidget* parent)
   // Timer1 runs from here on; before start-up every slot is disarmed.
   ticker_ = new QtTickTimer(
       services.clock, [this](const TickPlan& plan) { logic_.ServeTick(plan); }, this);
+  // Not shown yet: the clock display waits for the window to be seen.
+  logic_.ClockDisplayShown(false);
 }
 
 QtSchedulerWindow::~QtSchedulerWindow() = default;
@@ -271,13 +273,23 @@ void QtSchedulerWindow::BuildBars(QtTabChain& tabs) {
 
 void QtSchedulerWindow::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
+  ReportShown();
   if (!isMinimized()) StartOnce();
+}
+
+void QtSchedulerWindow::hideEvent(QHideEvent* event) {
+  QWidget::hideEvent(event);
+  ReportShown();
 }
 
 void QtSchedulerWindow::changeEvent(QEvent* event) {
   QWidget::changeEvent(event);
-  if (event->type() == QEvent::WindowStateChange && isVisible() && !isMinimized()) StartOnce();
+  if (event->type() != QEvent::WindowStateChange) return;
+  ReportShown();
+  if (isVisible() && !isMinimized()) StartOnce();
 }
+
+void QtSchedulerWindow::ReportShown() { logic_.ClockDisplayShown(isVisible() && !isMinimized()); }
 
 void QtSchedulerWindow::StartOnce() {
   if (shownOnce_) return;

@@ -67,6 +67,7 @@ class QtSchedulerWindow : public QWidget, public WindowView {
 
  protected:
   void showEvent(QShowEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
   void changeEvent(QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
 
@@ -88,6 +89,8 @@ class QtSchedulerWindow : public QWidget, public WindowView {
   // StartUp, once: on the first show that is not minimised, or the first
   // restore of a window that started minimised.
   void StartOnce();
+  // Tells the logic whether the window, and so its clock display, can be seen.
+  void ReportShown();
   // Shows the waiting error boxes one after another.
   void ShowPendingErrors();
   void PlaceMarker(QLabel* label, int left, int top, const std::string& caption);

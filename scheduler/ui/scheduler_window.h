@@ -64,6 +64,10 @@ class SchedulerWindow : private ScheduleFields, private EffectSink {
   // each with the clock standing on it; a large gap's catch-up; then the
   // current second (TimerTick).
   void ServeTick(const TickPlan& plan);
+  // Whether the clock display can be seen: the window shown and not
+  // minimised. A display nobody sees is not set; it is set at once when it
+  // can be seen again. Until a front end tells otherwise it can be seen.
+  void ClockDisplayShown(bool shown);
 
   // Buttons.
   void SaveClicked();          // "Salva"
@@ -142,6 +146,7 @@ class SchedulerWindow : private ScheduleFields, private EffectSink {
   long long lateSeconds_ = 0;
   LateReason lateReason_ = LateReason::None;
   std::optional<LocalGap> catchingUp_;
+  bool clockDisplayShown_ = true;
 };
 
 }  // namespace planora
