@@ -14,6 +14,8 @@ packages=(
   locales
   tzdata faketime
   xvfb xauth x11-utils xdg-utils
+  # the idle benches' bench/x_close_window.c
+  libx11-dev
 )
 # The Windows build and planora-wine-start.exe (through which the scheduler
 # starts Windows programs under Wine): a cross compiler, and Wine to run them

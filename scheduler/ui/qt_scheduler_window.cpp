@@ -118,6 +118,8 @@ QtSchedulerWindow::QtSchedulerWindow(WindowServices services, QWidget* parent)
 
   clockDisplay_ = MakeTimePicker(this, Q(kClockDisplay.name), logic_.format());
   Place(clockDisplay_, kClockDisplay.box);
+  // Of a fixed size, its new text every second asks for no new layout.
+  clockDisplay_->setFixedSize(clockDisplay_->size());
   clockDisplay_->setEnabled(false);
   tabs.Add(clockDisplay_, kClockDisplay.tab);
 
@@ -289,7 +291,12 @@ void QtSchedulerWindow::changeEvent(QEvent* event) {
   if (isVisible() && !isMinimized()) StartOnce();
 }
 
-void QtSchedulerWindow::ReportShown() { logic_.ClockDisplayShown(isVisible() && !isMinimized()); }
+void QtSchedulerWindow::ReportShown() { logic_.ClockDisplayShown(onScreen_ && isVisible() && !isMinimized()); }
+
+void QtSchedulerWindow::RunWithoutScreen() {
+  onScreen_ = false;
+  ReportShown();
+}
 
 void QtSchedulerWindow::StartOnce() {
   if (shownOnce_) return;

@@ -46,6 +46,9 @@ class QtSchedulerWindow : public QWidget, public WindowView {
   // silently, and from now on a close request closes the window at once.
   void EndSession();
   bool sessionEnded() const { return sessionEnded_; }
+  // The window is on no screen (Qt's offscreen platform): nobody sees its
+  // clock display, which is then never set, shown or not.
+  void RunWithoutScreen();
 
   // WindowView.
   void SetClockDisplay(TimeOfDay now) override;
@@ -113,6 +116,7 @@ class QtSchedulerWindow : public QWidget, public WindowView {
   std::array<int, kSlotCount + 1> barLefts_{};
   std::array<int, kSlotCount + 1> markerLefts_{};
 
+  bool onScreen_ = true;
   bool shownOnce_ = false;
   bool sessionEnded_ = false;
   std::deque<QString> pendingErrors_;
