@@ -5,6 +5,8 @@
 // are those of single operations. The folder lies under $TMPDIR (else /tmp):
 // point it at the disk to be measured.
 //
+// Between two saves the user edits two values; the notes stay as they are.
+//
 // - Save: saves one after another with no checkpoint between them, so the
 //   log grows to its cap and the save that reaches it checkpoints; log_kib
 //   is the log's size after each save.
@@ -101,9 +103,23 @@ SavedSchedule& Shared() {
   return saved;
 }
 
+// The user's edit between two saves: a name and a start time. (A save of
+// values that did not change writes nothing to the log at all.)
+void Edit(SavedSchedule& saved) {
+  static int edits = 0;
+  ++edits;
+  saved.schedule.Recording(1).name = "film " + std::to_string(edits);
+  saved.schedule.Recording(2).start = TimeOfDay::FromHms(edits / 3600 % 24, edits / 60 % 60, edits % 60);
+}
+
 void Save(benchmark::State& state) {
   SavedSchedule& saved = Shared();
-  for (auto _ : state) SaveSchedule(saved.fields, saved.registry, saved.files, saved.format);
+  for (auto _ : state) {
+    state.PauseTiming();
+    Edit(saved);
+    state.ResumeTiming();
+    SaveSchedule(saved.fields, saved.registry, saved.files, saved.format);
+  }
   state.counters["log_kib"] = LogKib(saved.registry);
 }
 
@@ -113,6 +129,7 @@ void SaveThenCheckpoint(benchmark::State& state) {
   double logKib = 0;
   saved.registry.Checkpoint();  // whatever an earlier run left in the log
   for (auto _ : state) {
+    Edit(saved);
     const auto start = std::chrono::steady_clock::now();
     SaveSchedule(saved.fields, saved.registry, saved.files, saved.format);
     state.SetIterationTime(MillisecondsSince(start) / 1000.0);
@@ -132,10 +149,18 @@ void Load(benchmark::State& state) {
 
 double Max(const std::vector<double>& values) { return *std::max_element(values.begin(), values.end()); }
 
+// The value that 99 % of the repetitions stay at or below.
+double P99(const std::vector<double>& values) {
+  std::vector<double> sorted = values;
+  std::sort(sorted.begin(), sorted.end());
+  return sorted[static_cast<std::size_t>(0.99 * static_cast<double>(sorted.size() - 1))];
+}
+
 BENCHMARK(Save)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
     ->Repetitions(10'000)
+    ->ComputeStatistics("p99", P99)
     ->ComputeStatistics("max", Max)
     ->ReportAggregatesOnly(true);
 BENCHMARK(SaveThenCheckpoint)
@@ -143,12 +168,14 @@ BENCHMARK(SaveThenCheckpoint)
     ->UseManualTime()
     ->Iterations(1)
     ->Repetitions(10'000)
+    ->ComputeStatistics("p99", P99)
     ->ComputeStatistics("max", Max)
     ->ReportAggregatesOnly(true);
 BENCHMARK(Load)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
     ->Repetitions(500)
+    ->ComputeStatistics("p99", P99)
     ->ComputeStatistics("max", Max)
     ->ReportAggregatesOnly(true);
 

@@ -54,7 +54,8 @@ class SqliteRegistry : public Registry {
   // for writing, "Failed to set data for '<name>'" when the value is refused.
   void WriteStoredText(std::string_view key, std::string_view name, std::string_view text) override;
   // Moves this connection's writes from the log into the main file, syncs
-  // it and empties the log. It waits for nobody: while another process reads
+  // it and empties the log but for one page that starts it afresh (see the
+  // definition). It waits for nobody: while another process reads
   // from the log, as much is moved as can be and the rest waits for the next
   // call. Nothing to do when this connection has written nothing since.
   void Checkpoint() override;

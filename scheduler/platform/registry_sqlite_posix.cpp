@@ -180,9 +180,16 @@ class SqliteRegistry::Connection {
     // Another process's read must not hold the window up: it keeps the
     // frames it reads in the log, and the next call moves them.
     sqlite3_busy_timeout(db_, 0);
-    const int result = sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+    if (sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr) == SQLITE_OK) {
+      // The first commit into an emptied log syncs the log's new header; a
+      // commit made here, of the header's unused user version as it stands,
+      // pays for that, so that no save has to. Its one page is left in the log.
+      sqlite3_exec(db_, "PRAGMA user_version", &Connection::KeepUserVersion, this, nullptr);
+      const std::string rewrite = "PRAGMA user_version=" + std::to_string(userVersion_);
+      sqlite3_exec(db_, rewrite.c_str(), nullptr, nullptr, nullptr);
+      logFrames_ = 0;
+    }
     sqlite3_busy_timeout(db_, static_cast<int>(busyTimeout.count()));
-    if (result == SQLITE_OK) logFrames_ = 0;
   }
 
   // Runs a statement that yields no rows.
@@ -205,11 +212,16 @@ class SqliteRegistry::Connection {
     static_cast<Connection*>(self)->logFrames_ = frames;
     return SQLITE_OK;
   }
+  static int KeepUserVersion(void* self, int columns, char** values, char**) {
+    if (columns == 1 && values[0] != nullptr) static_cast<Connection*>(self)->userVersion_ = std::atoll(values[0]);
+    return SQLITE_OK;
+  }
 
   sqlite3* db_;
   dev_t device_;
   ino_t inode_;
   int logFrames_ = 0;
+  long long userVersion_ = 0;
   std::int64_t pageBytes_ = 4096;
   bool schemaReady_ = false;
   Statement read_;

@@ -190,12 +190,15 @@ TEST_F(RegistryFile, WritesLeaveTheLogBelowItsCapAndACheckpointEmptiesIt) {
   EXPECT_GT(largest, SqliteRegistry::kDefaultLogCapBytes * 3 / 4);  // SQLite on its own starts over at 4 MiB
   EXPECT_LT(FileSize(log), largest / 4);
 
+  // Emptied but for one page, with which the log starts afresh.
+  const std::int64_t onePage = 32 + 24 + std::stoll(Query("PRAGMA page_size"));
   Write("nomempg1", "last");
-  ASSERT_GT(FileSize(log), 0);
+  ASSERT_GT(FileSize(log), onePage);
   registry.Checkpoint();
-  EXPECT_EQ(FileSize(log), 0);
+  EXPECT_EQ(FileSize(log), onePage);
   registry.Checkpoint();  // nothing left to do
-  EXPECT_EQ(FileSize(log), 0);
+  EXPECT_EQ(FileSize(log), onePage);
+  EXPECT_EQ(Query("PRAGMA user_version"), "0");
   Write("nomempg2", "after the checkpoint");
 
   ASSERT_EQ(Sql(file, "PRAGMA integrity_check"), "ok");
@@ -215,12 +218,13 @@ TEST_F(RegistryFile, ACheckpointDoesNotWaitForAReader) {
   ASSERT_EQ(sqlite3_open(file.c_str(), &reader), SQLITE_OK);
   ASSERT_EQ(sqlite3_exec(reader, "BEGIN; SELECT count(*) FROM \"values\";", nullptr, nullptr, nullptr), SQLITE_OK);
   Write("nomempg1", "y");
+  const std::int64_t before = FileSize(log);
   registry.Checkpoint();  // with the default busy timeout, a wait would be seconds
-  EXPECT_GT(FileSize(log), 0);
+  EXPECT_EQ(FileSize(log), before);
   sqlite3_exec(reader, "COMMIT", nullptr, nullptr, nullptr);
   sqlite3_close(reader);
   registry.Checkpoint();
-  EXPECT_EQ(FileSize(log), 0);
+  EXPECT_LT(FileSize(log), before);
   EXPECT_EQ(Read("nomempg1"), "y");
 }
 
