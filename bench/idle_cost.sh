@@ -6,7 +6,9 @@
 # shown, with the load average of the machine before and after.
 #
 # usage: bench/idle_cost.sh [BUILD_DIR] [SECONDS] [MODE]
-#   MODE visible (default): under Xvfb, where the window really maps;
+#   MODE visible (default): under Xvfb, where the window really maps, shown
+#          but not the active window (as while the user works in another
+#          program; the active window's focused box would blink its caret);
 #        minimised: under Xvfb, the window then asked to close, which the
 #          close rule turns into a save and a minimise (there is no window
 #          manager to iconify it otherwise);
@@ -54,12 +56,15 @@ fi
 # start-up used end: the figures are summed over the threads alive at both
 # ends of the measurement.
 sleep 35
-if [ "$mode" = minimised ]; then
-  cc -O2 -o "$tmp/x_close_window" "$root/bench/x_close_window.c" -lX11
-  window=$(xwininfo -display "$display" -root -tree | awk '/"Vidmora Scheduler/ {print $1; exit}')
-  DISPLAY="$display" "$tmp/x_close_window" "$window"
-  sleep 2  # past the save and the minimise
+if [ "$mode" != offscreen ]; then
+  cc -O2 -o "$tmp/x_window" "$root/bench/x_window.c" -lX11
+  DISPLAY="$display" "$tmp/x_window" unfocus
 fi
+if [ "$mode" = minimised ]; then
+  window=$(xwininfo -display "$display" -root -tree | awk '/"Vidmora Scheduler/ {print $1; exit}')
+  DISPLAY="$display" "$tmp/x_window" close "$window"
+fi
+sleep 2  # past the save and the minimise
 # Nanoseconds on a CPU, summed over the program's threads (schedstat is
 # exact where the stat file's clock ticks are 10 ms samples), and the
 # voluntary context switches: each is a wake-up after a wait.

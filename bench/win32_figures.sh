@@ -8,8 +8,8 @@
 #     wineserver and of the prefix's other Wine processes (services,
 #     desktop, ...); then the CPU time (as a share of one core) and wake-ups
 #     of planora.exe and of wineserver over IDLE_SECONDS with the window
-#     shown, and as long again with it minimised (asked to close, which the
-#     close rule turns into a save and a minimise);
+#     shown (not the active window), and as long again with it minimised
+#     (asked to close, which the close rule turns into a save and a minimise);
 #  2. firing delay: RUNS starts of planora.exe, each with a stored schedule
 #     that has something due in 23 consecutive seconds (the starts of the ten
 #     recording slots one a second, then their stops, then the three run-file
@@ -129,9 +129,11 @@ idle_figures() {
         label, s, pc / 1e6, pc / (s * 1e7), pw / s, sc / 1e6, sc / (s * 1e7), sw / s }'
 }
 echo "load average before the idle figures: $(cut -d' ' -f1-3 /proc/loadavg)"
+cc -O2 -o "$tmp/x_window" "$root/bench/x_window.c" -lX11
+"$tmp/x_window" unfocus  # shown, but not the active window
+sleep 1
 idle_figures "window shown"
-cc -O2 -o "$tmp/x_close_window" "$root/bench/x_close_window.c" -lX11
-"$tmp/x_close_window" "$(xwininfo -root -tree | awk '/"Vidmora Scheduler/ {print $1; exit}')"
+"$tmp/x_window" close "$(xwininfo -root -tree | awk '/"Vidmora Scheduler/ {print $1; exit}')"
 sleep 2  # past the save and the minimise
 idle_figures "window minimised"
 echo "load average after: $(cut -d' ' -f1-3 /proc/loadavg)"

@@ -14,7 +14,7 @@ packages=(
   locales
   tzdata faketime
   xvfb xauth x11-utils xdg-utils
-  # the idle benches' bench/x_close_window.c
+  # the idle benches' bench/x_window.c
   libx11-dev
 )
 # The Windows build and planora-wine-start.exe (through which the scheduler
