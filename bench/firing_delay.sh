@@ -11,7 +11,7 @@ seconds=${2:-70}
 harness="$build/bench/firing_delay"
 viewer="$build/tests/scheduler/fake_viewer"
 
-echo "== idle machine"
+echo "== idle machine (load average: $(cut -d' ' -f1-3 /proc/loadavg))"
 "$harness" "$viewer" "$seconds"
 
 echo "== both cores busy"
@@ -22,3 +22,4 @@ for _ in $(seq "$(nproc)"); do
 done
 "$harness" "$viewer" "$seconds"
 kill "${busy[@]}" 2>/dev/null || true
+echo "(load average at the end: $(cut -d' ' -f1-3 /proc/loadavg))"

@@ -2,13 +2,24 @@
 // real notes file in a temporary folder on this disk.
 //
 // Each repetition is one save (or one load), so the median and the maximum
-// are those of single operations, checkpoints of the log included. The folder
-// lies under $TMPDIR (else /tmp): point it at the disk to be measured.
+// are those of single operations. The folder lies under $TMPDIR (else /tmp):
+// point it at the disk to be measured.
+//
+// Between two saves the user edits two values; the notes stay as they are.
+//
+// - Save: saves one after another with no checkpoint between them, so the
+//   log grows to its cap and the save that reaches it checkpoints; log_kib
+//   is the log's size after each save.
+// - SaveThenCheckpoint: as the window runs, a save (timed) and then the
+//   checkpoint that follows it (checkpoint_ms, not in the time), log_kib
+//   being the log's size between the two.
+// - Load.
 
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <stdexcept>
@@ -76,9 +87,59 @@ struct SavedSchedule {
   const TimeFormat format;
 };
 
+double LogKib(const SqliteRegistry& registry) {
+  std::error_code error;
+  const auto bytes = std::filesystem::file_size(registry.Path() + "-wal", error);
+  return error ? 0.0 : static_cast<double>(bytes) / 1024.0;
+}
+
+double MillisecondsSince(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+// One schedule for all repetitions: the log carries on from one to the next.
+SavedSchedule& Shared() {
+  static SavedSchedule saved;
+  return saved;
+}
+
+// The user's edit between two saves: a name and a start time. (A save of
+// values that did not change writes nothing to the log at all.)
+void Edit(SavedSchedule& saved) {
+  static int edits = 0;
+  ++edits;
+  saved.schedule.Recording(1).name = "film " + std::to_string(edits);
+  saved.schedule.Recording(2).start = TimeOfDay::FromHms(edits / 3600 % 24, edits / 60 % 60, edits % 60);
+}
+
 void Save(benchmark::State& state) {
-  SavedSchedule saved;
-  for (auto _ : state) SaveSchedule(saved.fields, saved.registry, saved.files, saved.format);
+  SavedSchedule& saved = Shared();
+  for (auto _ : state) {
+    state.PauseTiming();
+    Edit(saved);
+    state.ResumeTiming();
+    SaveSchedule(saved.fields, saved.registry, saved.files, saved.format);
+  }
+  state.counters["log_kib"] = LogKib(saved.registry);
+}
+
+void SaveThenCheckpoint(benchmark::State& state) {
+  SavedSchedule& saved = Shared();
+  double checkpointMs = 0;
+  double logKib = 0;
+  saved.registry.Checkpoint();  // whatever an earlier run left in the log
+  for (auto _ : state) {
+    Edit(saved);
+    const auto start = std::chrono::steady_clock::now();
+    SaveSchedule(saved.fields, saved.registry, saved.files, saved.format);
+    state.SetIterationTime(MillisecondsSince(start) / 1000.0);
+    logKib = LogKib(saved.registry);
+    const auto checkpointStart = std::chrono::steady_clock::now();
+    saved.registry.Checkpoint();
+    checkpointMs = MillisecondsSince(checkpointStart);
+  }
+  state.counters["checkpoint_ms"] = checkpointMs;
+  state.counters["log_kib"] = logKib;
 }
 
 void Load(benchmark::State& state) {
@@ -88,16 +149,33 @@ void Load(benchmark::State& state) {
 
 double Max(const std::vector<double>& values) { return *std::max_element(values.begin(), values.end()); }
 
+// The value that 99 % of the repetitions stay at or below.
+double P99(const std::vector<double>& values) {
+  std::vector<double> sorted = values;
+  std::sort(sorted.begin(), sorted.end());
+  return sorted[static_cast<std::size_t>(0.99 * static_cast<double>(sorted.size() - 1))];
+}
+
 BENCHMARK(Save)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
-    ->Repetitions(500)
+    ->Repetitions(10'000)
+    ->ComputeStatistics("p99", P99)
+    ->ComputeStatistics("max", Max)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(SaveThenCheckpoint)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Repetitions(10'000)
+    ->ComputeStatistics("p99", P99)
     ->ComputeStatistics("max", Max)
     ->ReportAggregatesOnly(true);
 BENCHMARK(Load)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
     ->Repetitions(500)
+    ->ComputeStatistics("p99", P99)
     ->ComputeStatistics("max", Max)
     ->ReportAggregatesOnly(true);
 

@@ -2,10 +2,14 @@
 # Figures of the real planora.exe under Wine, on an Xvfb display and in a
 # fresh Wine prefix of its own (removed at the end):
 #
-#  1. start-up and memory: all fourteen slots armed, none due; the time from
-#     start to the window shown, then, once started up, the resident memory
-#     of the planora.exe process and, separately, of wineserver and of the
-#     prefix's other Wine processes (services, desktop, ...);
+#  1. start-up, memory and idle cost: all fourteen slots armed, none due; the
+#     time from start to the window shown, then, once started up, the
+#     resident memory of the planora.exe process and, separately, of
+#     wineserver and of the prefix's other Wine processes (services,
+#     desktop, ...); then the CPU time (as a share of one core) and wake-ups
+#     of planora.exe and of wineserver over IDLE_SECONDS with the window
+#     shown (not the active window), and as long again with it minimised
+#     (asked to close, which the close rule turns into a save and a minimise);
 #  2. firing delay: RUNS starts of planora.exe, each with a stored schedule
 #     that has something due in 23 consecutive seconds (the starts of the ten
 #     recording slots one a second, then their stops, then the three run-file
@@ -17,7 +21,7 @@
 # measured is the timer, the engine and ShellExecuteA under Wine, up to the
 # viewer's first instruction. Not part of the tests: run it by hand.
 #
-# usage: bench/win32_figures.sh [WINDOWS_BUILD] [LINUX_BUILD] [RUNS]
+# usage: bench/win32_figures.sh [WINDOWS_BUILD] [LINUX_BUILD] [RUNS] [IDLE_SECONDS]
 #   WINDOWS_BUILD holds scheduler/planora.exe (default build-windows);
 #   LINUX_BUILD holds scheduler/planora-tables (default build), through which
 #   the schedule and the channel list come from the program's own tables.
@@ -28,6 +32,7 @@ build=$(absolute "${1:-build-windows}")
 PLANORA_BUILD=$(absolute "${2:-build}")
 export PLANORA_BUILD
 runs=${3:-2}
+idle_seconds=${4:-60}
 exe="$build/scheduler/planora.exe"
 [ -f "$exe" ] || { echo "$exe is missing; build the Windows side first" >&2; exit 1; }
 source "$root/scripts/lib/schedule.sh"
@@ -108,6 +113,30 @@ for proc in /proc/[0-9]*; do
   others=$((others + rss))
 done
 echo "the prefix's other Wine processes VmRSS: $others kB"
+
+# CPU nanoseconds and voluntary context switches (wake-ups), summed over a
+# process's threads.
+cpu_ns() { cat /proc/"$1"/task/*/schedstat | awk '{sum += $1} END {printf "%d", sum}'; }
+wakeups() { cat /proc/"$1"/task/*/status | awk '/^voluntary_ctxt_switches/ {sum += $2} END {printf "%d", sum}'; }
+idle_figures() {
+  local label=$1 p_cpu p_wake s_cpu s_wake
+  p_cpu=$(cpu_ns "$pid") p_wake=$(wakeups "$pid") s_cpu=$(cpu_ns "$server") s_wake=$(wakeups "$server")
+  sleep "$idle_seconds"
+  awk -v label="$label" -v s="$idle_seconds" -v pc=$(( $(cpu_ns "$pid") - p_cpu )) \
+    -v pw=$(( $(wakeups "$pid") - p_wake )) -v sc=$(( $(cpu_ns "$server") - s_cpu )) \
+    -v sw=$(( $(wakeups "$server") - s_wake )) 'BEGIN {
+      printf "idle, %s, over %d s: planora.exe %.1f ms = %.4f%% of a core, %.2f wake-ups a second; wineserver %.1f ms = %.4f%%, %.2f wake-ups a second\n",
+        label, s, pc / 1e6, pc / (s * 1e7), pw / s, sc / 1e6, sc / (s * 1e7), sw / s }'
+}
+echo "load average before the idle figures: $(cut -d' ' -f1-3 /proc/loadavg)"
+cc -O2 -o "$tmp/x_window" "$root/bench/x_window.c" -lX11
+"$tmp/x_window" unfocus  # shown, but not the active window
+sleep 1
+idle_figures "window shown"
+"$tmp/x_window" close "$(xwininfo -root -tree | awk '/"Vidmora Scheduler/ {print $1; exit}')"
+sleep 2  # past the save and the minimise
+idle_figures "window minimised"
+echo "load average after: $(cut -d' ' -f1-3 /proc/loadavg)"
 stop_planora
 
 echo "== firing delay ($runs runs of 23 due seconds; load average now: $(cut -d' ' -f1-3 /proc/loadavg))"

@@ -72,6 +72,13 @@ int main(int argc, char** argv) {
   ui::QtLogindPower power{NextWakeFile(DefaultNextWakePath())};
   services.power = &power;
   ui::QtSchedulerWindow form(services);
+  if (ui::RunsWithoutScreen()) {
+    // Nobody sees the window: it keeps still, so that running costs next
+    // to nothing between the seconds that fire (no caret blinking in the
+    // focused box, no clock display set every second).
+    QApplication::setCursorFlashTime(0);
+    form.RunWithoutScreen();
+  }
   ui::QtProgramEnd programEnd(app, form, signalBridge, [] { QCoreApplication::exit(0); });
 
   form.show();

@@ -20,6 +20,8 @@ packages=(
   # The keep-awake lock's end-to-end test: a private system bus (dbus-daemon,
   # and dbus-send to ask it) with a mock logind on it.
   dbus-daemon dbus-bin python3-dbusmock
+  # the idle benches' bench/x_window.c
+  libx11-dev
 )
 # The Windows build and planora-wine-start.exe (through which the scheduler
 # starts Windows programs under Wine): a cross compiler, and Wine to run them

@@ -37,6 +37,11 @@ class Registry {
   // Creates the key and those above it when absent, then stores `text`.
   // Throws "Failed to create key <key>" or "Failed to set data for '<name>'".
   virtual void WriteStoredText(std::string_view key, std::string_view name, std::string_view text) = 0;
+  // Work that writes put off so that they stay quick (a store with a log
+  // moves the log into its main file here), done when the caller has a
+  // moment to spare. Never throws: what it cannot do now waits for the next
+  // call. A store with nothing put off does nothing.
+  virtual void Checkpoint() {}
 };
 
 // Whole-file reads and writes in the working directory.

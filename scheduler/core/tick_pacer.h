@@ -39,7 +39,7 @@ struct TickPlan {
 
 // Decides which seconds of the wall clock each firing of the timer serves, so
 // that every local second gets exactly one tick, also when the clock jumps:
-// the timer is armed a few milliseconds past the next second boundary, and a
+// the timer is armed a millisecond past the next second boundary, and a
 // firing that comes early, still in a second already served, only re-arms.
 //
 // From one firing to the next, with "forward by N" meaning that the current
@@ -58,7 +58,11 @@ struct TickPlan {
 //   from the new time from there on (the clock set back by hand).
 class TickPacer {
  public:
-  static constexpr int kOffsetMs = 2;
+  // The margin past the boundary. While time synchronisation slews it, the
+  // wall clock may run up to 0.05 % (half a millisecond a second) faster than
+  // the timer's, and a firing must not come before the boundary; any more
+  // margin would only delay the tick.
+  static constexpr int kOffsetMs = 1;
   static constexpr long long kStepBackToleranceSeconds = 10;
   static constexpr long long kSmallGapSeconds = 60;
 

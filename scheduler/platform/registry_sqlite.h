@@ -11,8 +11,15 @@
 // value names compare without regard to ASCII case. Every write is a
 // transaction of its own, so another process saving at the same time
 // interleaves value by value and the last writer of each value wins.
+//
+// Writes go to the file's write-ahead log and never move it into the main
+// file themselves (a checkpoint syncs both files and may take tens of
+// milliseconds, too long for the save before a recording starts): the
+// owner calls Checkpoint() when it has a moment to spare. Only a log that
+// has grown to the cap is checkpointed by the write that took it there.
 
 #include <chrono>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -24,11 +31,17 @@ namespace planora {
 class SqliteRegistry : public Registry {
  public:
   static constexpr std::chrono::milliseconds kDefaultBusyTimeout{3000};
+  // Hundreds of saves: far more than the seconds of one tick can make, so a
+  // checkpoint between ticks always comes first.
+  static constexpr std::int64_t kDefaultLogCapBytes = std::int64_t{16} << 20;
 
   // The file and its folder are made on the first write (folder mode 0700,
   // file mode 0600); reads never make them.
   // A write waits up to `busyTimeout` for another process's write to end.
-  explicit SqliteRegistry(std::string path, std::chrono::milliseconds busyTimeout = kDefaultBusyTimeout);
+  // After every write the log holds less than `logCapBytes`, unless another
+  // process's read keeps it from being emptied.
+  explicit SqliteRegistry(std::string path, std::chrono::milliseconds busyTimeout = kDefaultBusyTimeout,
+                          std::int64_t logCapBytes = kDefaultLogCapBytes);
   ~SqliteRegistry() override;
   SqliteRegistry(const SqliteRegistry&) = delete;
   SqliteRegistry& operator=(const SqliteRegistry&) = delete;
@@ -40,6 +53,12 @@ class SqliteRegistry : public Registry {
   // Throws "Failed to create key <key>" when the file cannot be made or opened
   // for writing, "Failed to set data for '<name>'" when the value is refused.
   void WriteStoredText(std::string_view key, std::string_view name, std::string_view text) override;
+  // Moves this connection's writes from the log into the main file, syncs
+  // it and empties the log but for one page that starts it afresh (see the
+  // definition). It waits for nobody: while another process reads
+  // from the log, as much is moved as can be and the rest waits for the next
+  // call. Nothing to do when this connection has written nothing since.
+  void Checkpoint() override;
 
   const std::string& Path() const { return path_; }
 
@@ -51,6 +70,7 @@ class SqliteRegistry : public Registry {
 
   std::string path_;
   std::chrono::milliseconds busyTimeout_;
+  std::int64_t logCapBytes_;
   std::unique_ptr<Connection> connection_;
 };
 

@@ -7,8 +7,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <stdexcept>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -23,8 +25,9 @@ constexpr int kExpandableTextType = 2;  // REG_EXPAND_SZ, read unexpanded
 // whole. synchronous=NORMAL: in WAL mode a commit is a write() into the log
 // and the log is synced only at checkpoints, so a committed value survives
 // the process being killed at any moment (the data is in the kernel) and
-// only a power cut may lose the last commits; a save of 61 small transactions
-// then costs well under a millisecond instead of 61 fsyncs.
+// only a power cut may lose the commits since the last checkpoint; a save of
+// 61 small transactions then costs well under a millisecond instead of 61
+// fsyncs. The owner's checkpoints follow its saves within a second.
 constexpr const char* kSchema = R"sql(
 PRAGMA journal_mode=WAL;
 CREATE TABLE IF NOT EXISTS keys (path TEXT PRIMARY KEY COLLATE NOCASE);
@@ -149,6 +152,7 @@ class SqliteRegistry::Connection {
   bool PrepareForWriting() {
     if (schemaReady_) return true;
     schemaReady_ = sqlite3_exec(db_, kSchema, nullptr, nullptr, nullptr) == SQLITE_OK &&
+                   pageSize_.Prepare(db_, "PRAGMA page_size") && ReadPageSize() &&
                    begin_.Prepare(db_, "BEGIN IMMEDIATE") && commit_.Prepare(db_, "COMMIT") &&
                    rollback_.Prepare(db_, "ROLLBACK") &&
                    insertKey_.Prepare(db_, "INSERT OR IGNORE INTO keys (path) VALUES (?1)") &&
@@ -159,17 +163,69 @@ class SqliteRegistry::Connection {
     return schemaReady_;
   }
 
+  // The log's size in bytes after this connection's last commit.
+  std::int64_t LogBytes() const {
+    return logFrames_ == 0 ? 0 : kLogHeaderBytes + std::int64_t{logFrames_} * (pageBytes_ + kFrameHeaderBytes);
+  }
+
+  // Sees every commit of this connection in place of SQLite's automatic
+  // checkpoints, which would run inside a write.
+  void WatchLog() {
+    sqlite3_exec(db_, "PRAGMA wal_autocheckpoint=0", nullptr, nullptr, nullptr);
+    sqlite3_wal_hook(db_, &Connection::Committed, this);
+  }
+
+  void Checkpoint(std::chrono::milliseconds busyTimeout) {
+    if (logFrames_ == 0) return;
+    // Another process's read must not hold the window up: it keeps the
+    // frames it reads in the log, and the next call moves them.
+    sqlite3_busy_timeout(db_, 0);
+    if (sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr) == SQLITE_OK) {
+      // The first commit into an emptied log syncs the log's new header; a
+      // commit made here, of the header's unused user version as it stands,
+      // pays for that, so that no save has to. Its one page is left in the log.
+      sqlite3_exec(db_, "PRAGMA user_version", &Connection::KeepUserVersion, this, nullptr);
+      const std::string rewrite = "PRAGMA user_version=" + std::to_string(userVersion_);
+      sqlite3_exec(db_, rewrite.c_str(), nullptr, nullptr, nullptr);
+      logFrames_ = 0;
+    }
+    sqlite3_busy_timeout(db_, static_cast<int>(busyTimeout.count()));
+  }
+
   // Runs a statement that yields no rows.
   static bool Run(Statement& statement) {
     ResetOnExit reset(statement.get());
     return sqlite3_step(statement.get()) == SQLITE_DONE;
   }
 
+  bool ReadPageSize() {
+    ResetOnExit reset(pageSize_.get());
+    if (sqlite3_step(pageSize_.get()) != SQLITE_ROW) return false;
+    pageBytes_ = sqlite3_column_int64(pageSize_.get(), 0);
+    return true;
+  }
+
+  static constexpr std::int64_t kLogHeaderBytes = 32;
+  static constexpr std::int64_t kFrameHeaderBytes = 24;
+
+  static int Committed(void* self, sqlite3*, const char*, int frames) {
+    static_cast<Connection*>(self)->logFrames_ = frames;
+    return SQLITE_OK;
+  }
+  static int KeepUserVersion(void* self, int columns, char** values, char**) {
+    if (columns == 1 && values[0] != nullptr) static_cast<Connection*>(self)->userVersion_ = std::atoll(values[0]);
+    return SQLITE_OK;
+  }
+
   sqlite3* db_;
   dev_t device_;
   ino_t inode_;
+  int logFrames_ = 0;
+  long long userVersion_ = 0;
+  std::int64_t pageBytes_ = 4096;
   bool schemaReady_ = false;
   Statement read_;
+  Statement pageSize_;
   Statement insertKey_;
   Statement upsertValue_;
   Statement begin_;
@@ -177,8 +233,8 @@ class SqliteRegistry::Connection {
   Statement rollback_;
 };
 
-SqliteRegistry::SqliteRegistry(std::string path, std::chrono::milliseconds busyTimeout)
-    : path_(std::move(path)), busyTimeout_(busyTimeout) {}
+SqliteRegistry::SqliteRegistry(std::string path, std::chrono::milliseconds busyTimeout, std::int64_t logCapBytes)
+    : path_(std::move(path)), busyTimeout_(busyTimeout), logCapBytes_(logCapBytes) {}
 SqliteRegistry::~SqliteRegistry() = default;
 
 SqliteRegistry::Connection* SqliteRegistry::Open(bool create) {
@@ -194,12 +250,16 @@ SqliteRegistry::Connection* SqliteRegistry::Open(bool create) {
   }
   sqlite3_busy_timeout(db, static_cast<int>(busyTimeout_.count()));
   struct stat info {};
+  // A log left larger than the cap by a checkpoint that could not empty it
+  // is cut back to it when it starts over.
+  const std::string limit = "PRAGMA journal_size_limit=" + std::to_string(logCapBytes_);
   if (sqlite3_exec(db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr) != SQLITE_OK ||
-      ::stat(path_.c_str(), &info) != 0) {
+      sqlite3_exec(db, limit.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK || ::stat(path_.c_str(), &info) != 0) {
     sqlite3_close(db);
     return nullptr;
   }
   connection_ = std::make_unique<Connection>(db, info.st_dev, info.st_ino);
+  connection_->WatchLog();
   return connection_.get();
 }
 
@@ -263,6 +323,11 @@ void SqliteRegistry::WriteStoredText(std::string_view key, std::string_view name
     Connection::Run(connection->rollback_);
     fail("Failed to set data for '" + std::string(name) + "'");
   }
+  if (connection->LogBytes() >= logCapBytes_) connection->Checkpoint(busyTimeout_);
+}
+
+void SqliteRegistry::Checkpoint() {
+  if (connection_) connection_->Checkpoint(busyTimeout_);
 }
 
 std::string DefaultRegistryPath() {

@@ -87,6 +87,24 @@ bool WriteWhole(int fd, std::string_view bytes) {
   return true;
 }
 
+// Whether the regular file at `path`, `size` bytes long, holds exactly
+// `bytes`; when it does, it is synced as a written file would be.
+bool HoldsAndSynced(const std::string& path, off_t size, std::string_view bytes) {
+  if (static_cast<std::size_t>(size) != bytes.size()) return false;
+  FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (file.get() < 0) return false;
+  std::string held(bytes.size(), '\0');
+  std::size_t got = 0;
+  while (got < held.size()) {
+    const ssize_t read = ::read(file.get(), held.data() + got, held.size() - got);
+    if (read < 0 && errno == EINTR) continue;
+    if (read <= 0) return false;
+    got += static_cast<std::size_t>(read);
+  }
+  char more = 0;
+  return held == bytes && ::read(file.get(), &more, 1) == 0 && ::fsync(file.get()) == 0;
+}
+
 // The process's file-mode creation mask. Linux reports it without changing
 // it; elsewhere it is read by setting it and putting it back.
 mode_t CurrentUmask() {
@@ -149,6 +167,10 @@ void DiskTextFiles::WriteAll(const std::string& name, std::string_view bytes) {
   if (replacing && (S_ISDIR(old.st_mode) || ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0)) {
     throw fail();
   }
+  // A file that already holds the bytes stays: a save comes before every
+  // recording start, and the notes rarely change; making a new file is the
+  // dearest part of a save. Synced all the same, it is as safe as a new one.
+  if (replacing && S_ISREG(old.st_mode) && HoldsAndSynced(path, old.st_size, bytes)) return;
 
   const std::size_t slash = path.rfind('/');
   const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);

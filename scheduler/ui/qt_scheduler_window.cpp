@@ -118,6 +118,8 @@ QtSchedulerWindow::QtSchedulerWindow(WindowServices services, QWidget* parent)
 
   clockDisplay_ = MakeTimePicker(this, Q(kClockDisplay.name), logic_.format());
   Place(clockDisplay_, kClockDisplay.box);
+  // Of a fixed size, its new text every second asks for no new layout.
+  clockDisplay_->setFixedSize(clockDisplay_->size());
   clockDisplay_->setEnabled(false);
   tabs.Add(clockDisplay_, kClockDisplay.tab);
 
@@ -130,6 +132,8 @@ QtSchedulerWindow::QtSchedulerWindow(WindowServices services, QWidget* parent)
   // Timer1 runs from here on; before start-up every slot is disarmed.
   ticker_ = new QtTickTimer(
       services.clock, [this](const TickPlan& plan) { logic_.ServeTick(plan); }, this);
+  // Not shown yet: the clock display waits for the window to be seen.
+  logic_.ClockDisplayShown(false);
 }
 
 QtSchedulerWindow::~QtSchedulerWindow() = default;
@@ -271,12 +275,27 @@ void QtSchedulerWindow::BuildBars(QtTabChain& tabs) {
 
 void QtSchedulerWindow::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
+  ReportShown();
   if (!isMinimized()) StartOnce();
+}
+
+void QtSchedulerWindow::hideEvent(QHideEvent* event) {
+  QWidget::hideEvent(event);
+  ReportShown();
 }
 
 void QtSchedulerWindow::changeEvent(QEvent* event) {
   QWidget::changeEvent(event);
-  if (event->type() == QEvent::WindowStateChange && isVisible() && !isMinimized()) StartOnce();
+  if (event->type() != QEvent::WindowStateChange) return;
+  ReportShown();
+  if (isVisible() && !isMinimized()) StartOnce();
+}
+
+void QtSchedulerWindow::ReportShown() { logic_.ClockDisplayShown(onScreen_ && isVisible() && !isMinimized()); }
+
+void QtSchedulerWindow::RunWithoutScreen() {
+  onScreen_ = false;
+  ReportShown();
 }
 
 void QtSchedulerWindow::StartOnce() {

@@ -46,6 +46,9 @@ class QtSchedulerWindow : public QWidget, public WindowView {
   // silently, and from now on a close request closes the window at once.
   void EndSession();
   bool sessionEnded() const { return sessionEnded_; }
+  // The window is on no screen (Qt's offscreen platform): nobody sees its
+  // clock display, which is then never set, shown or not.
+  void RunWithoutScreen();
 
   // WindowView.
   void SetClockDisplay(TimeOfDay now) override;
@@ -67,6 +70,7 @@ class QtSchedulerWindow : public QWidget, public WindowView {
 
  protected:
   void showEvent(QShowEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
   void changeEvent(QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
 
@@ -88,6 +92,8 @@ class QtSchedulerWindow : public QWidget, public WindowView {
   // StartUp, once: on the first show that is not minimised, or the first
   // restore of a window that started minimised.
   void StartOnce();
+  // Tells the logic whether the window, and so its clock display, can be seen.
+  void ReportShown();
   // Shows the waiting error boxes one after another.
   void ShowPendingErrors();
   void PlaceMarker(QLabel* label, int left, int top, const std::string& caption);
@@ -110,6 +116,7 @@ class QtSchedulerWindow : public QWidget, public WindowView {
   std::array<int, kSlotCount + 1> barLefts_{};
   std::array<int, kSlotCount + 1> markerLefts_{};
 
+  bool onScreen_ = true;
   bool shownOnce_ = false;
   bool sessionEnded_ = false;
   std::deque<QString> pendingErrors_;

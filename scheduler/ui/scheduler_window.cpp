@@ -102,9 +102,19 @@ void SchedulerWindow::SessionEnding() {
   }
 }
 
+// The tick's launches come first, as close to the second's start as they can:
+// the clock display shows the second that the tick began in, set after them,
+// and the store's put-off work waits until they are done.
 void SchedulerWindow::TimerTick() {
-  view_.SetClockDisplay(services_.clock.Now());
+  const TimeOfDay now = services_.clock.Now();
   Guarded([this] { Tick(schedule_, services_.clock, services_.format, *this); });
+  if (clockDisplayShown_) view_.SetClockDisplay(now);
+  if (registry_) registry_->Checkpoint();
+}
+
+void SchedulerWindow::ClockDisplayShown(bool shown) {
+  if (shown && !clockDisplayShown_) view_.SetClockDisplay(services_.clock.Now());
+  clockDisplayShown_ = shown;
 }
 
 void SchedulerWindow::ServeTick(const TickPlan& plan) {

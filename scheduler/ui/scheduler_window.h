@@ -69,6 +69,10 @@ class SchedulerWindow : private ScheduleFields, private EffectSink {
   // each with the clock standing on it; a large gap's catch-up; then the
   // current second (TimerTick).
   void ServeTick(const TickPlan& plan);
+  // Whether the clock display can be seen: the window shown and not
+  // minimised. A display nobody sees is not set; it is set at once when it
+  // can be seen again. Until a front end tells otherwise it can be seen.
+  void ClockDisplayShown(bool shown);
 
   // Buttons.
   void SaveClicked();          // "Salva"
@@ -150,6 +154,7 @@ class SchedulerWindow : private ScheduleFields, private EffectSink {
   // The power requests that the schedule and running_ need, brought in step
   // after every served tick.
   PowerKeeper power_{services_.clock, services_.power, services_.history};
+  bool clockDisplayShown_ = true;
 };
 
 }  // namespace planora

@@ -116,6 +116,8 @@ Win32SchedulerWindow::Win32SchedulerWindow(HINSTANCE instance, WindowServices se
   // Timer1 runs from here on; before start-up every slot is disarmed.
   ticker_ = std::make_unique<Win32TickTimer>(window_, services.clock,
                                              [this](const TickPlan& plan) { logic_.ServeTick(plan); });
+  // Not shown yet: the clock display waits for the window to be seen.
+  logic_.ClockDisplayShown(false);
 }
 
 Win32SchedulerWindow::~Win32SchedulerWindow() {
@@ -349,6 +351,8 @@ LRESULT Win32SchedulerWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam)
       break;
     case WM_WINDOWPOSCHANGED: {
       const LRESULT result = DefWindowProcA(window_, message, wParam, lParam);
+      // Shown, hidden, minimised and restored all come through here.
+      logic_.ClockDisplayShown(IsWindowVisible(window_) && !IsIconic(window_));
       StartOnceWhenShown();
       return result;
     }

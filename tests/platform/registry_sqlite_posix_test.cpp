@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <optional>
 #include <string>
@@ -161,6 +164,68 @@ TEST_F(RegistryFile, WriteFailsWhenAnotherWriterHoldsTheFileTooLong) {
   }
   impatient.WriteStoredText(kStoreKey, "nomempg1", "after");
   EXPECT_EQ(Read("nomempg1"), "after");
+}
+
+std::int64_t FileSize(const std::string& path) {
+  struct stat info {};
+  return ::stat(path.c_str(), &info) == 0 ? info.st_size : -1;
+}
+
+// Writes leave the log to grow, past where SQLite would checkpoint on its own,
+// up to the cap and never beyond; a checkpoint empties it, and what the log
+// held is in the main file.
+TEST_F(RegistryFile, WritesLeaveTheLogBelowItsCapAndACheckpointEmptiesIt) {
+  const std::string log = file + "-wal";
+  std::int64_t largest = 0;
+  int i = 0;
+  // Until the write that took the log to the cap has emptied it.
+  for (std::int64_t previous = 0; i < 100'000; ++i) {
+    Write("nomempg" + std::to_string(i % 12 + 3), "value " + std::to_string(i));
+    const std::int64_t size = FileSize(log);
+    largest = std::max(largest, size);
+    if (size < previous) break;
+    previous = size;
+  }
+  EXPECT_LT(largest, SqliteRegistry::kDefaultLogCapBytes);
+  EXPECT_GT(largest, SqliteRegistry::kDefaultLogCapBytes * 3 / 4);  // SQLite on its own starts over at 4 MiB
+  EXPECT_LT(FileSize(log), largest / 4);
+
+  // Emptied but for one page, with which the log starts afresh.
+  const std::int64_t onePage = 32 + 24 + std::stoll(Query("PRAGMA page_size"));
+  Write("nomempg1", "last");
+  ASSERT_GT(FileSize(log), onePage);
+  registry.Checkpoint();
+  EXPECT_EQ(FileSize(log), onePage);
+  registry.Checkpoint();  // nothing left to do
+  EXPECT_EQ(FileSize(log), onePage);
+  EXPECT_EQ(Query("PRAGMA user_version"), "0");
+  Write("nomempg2", "after the checkpoint");
+
+  ASSERT_EQ(Sql(file, "PRAGMA integrity_check"), "ok");
+  SqliteRegistry reopened(file);
+  EXPECT_EQ(reopened.ReadStoredText(kStoreKey, "nomempg1", ""), "last");
+  EXPECT_EQ(reopened.ReadStoredText(kStoreKey, "nomempg2", ""), "after the checkpoint");
+  EXPECT_EQ(reopened.ReadStoredText(kStoreKey, "nomempg" + std::to_string(i % 12 + 3), ""),
+            "value " + std::to_string(i));
+}
+
+// A checkpoint that another connection's read holds back does not wait for
+// it; the next one, once the read has ended, empties the log.
+TEST_F(RegistryFile, ACheckpointDoesNotWaitForAReader) {
+  Write("nomempg1", "x");
+  const std::string log = file + "-wal";
+  sqlite3* reader = nullptr;
+  ASSERT_EQ(sqlite3_open(file.c_str(), &reader), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(reader, "BEGIN; SELECT count(*) FROM \"values\";", nullptr, nullptr, nullptr), SQLITE_OK);
+  Write("nomempg1", "y");
+  const std::int64_t before = FileSize(log);
+  registry.Checkpoint();  // with the default busy timeout, a wait would be seconds
+  EXPECT_EQ(FileSize(log), before);
+  sqlite3_exec(reader, "COMMIT", nullptr, nullptr, nullptr);
+  sqlite3_close(reader);
+  registry.Checkpoint();
+  EXPECT_LT(FileSize(log), before);
+  EXPECT_EQ(Read("nomempg1"), "y");
 }
 
 TEST(DefaultRegistryPath, FollowsXdgConfigHome) {

@@ -104,6 +104,24 @@ TEST_F(SideFiles, WriteFailingMidwayKeepsTheOldNotesAndLeavesNoTemporary) {
   EXPECT_EQ(Entries(folder.path()), std::vector<std::string>{"memo.txt"});
 }
 
+// Bytes that the file already holds leave it as it is; others replace it.
+TEST_F(SideFiles, AFileThatHoldsTheBytesAlreadyStays) {
+  const auto inode = [&] {
+    struct stat info {};
+    EXPECT_EQ(::stat((folder / "memo.txt").c_str(), &info), 0);
+    return info.st_ino;
+  };
+  files.WriteAll("memo.txt", "notes\r\n");
+  const ino_t first = inode();
+  files.WriteAll("memo.txt", "notes\r\n");
+  EXPECT_EQ(inode(), first);
+  for (const char* other : {"notes\r\n.", "notes\r", "NOTES\r\n", ""}) {
+    files.WriteAll("memo.txt", other);
+    EXPECT_EQ(ReadBytes(folder / "memo.txt"), other);
+  }
+  EXPECT_EQ(Entries(folder.path()), std::vector<std::string>{"memo.txt"});
+}
+
 TEST_F(SideFiles, ReplacingKeepsTheFilesModeAndCreatingFollowsTheUmask) {
   WriteBytes(folder / "memo.txt", "old");
   ASSERT_EQ(::chmod((folder / "memo.txt").c_str(), 0604), 0);

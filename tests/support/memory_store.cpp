@@ -32,11 +32,16 @@ std::unique_ptr<Registry> MemoryRegistry::Borrow() {
     void WriteStoredText(std::string_view key, std::string_view name, std::string_view text) override {
       registry_.WriteStoredText(key, name, text);
     }
+    void Checkpoint() override { registry_.Checkpoint(); }
 
    private:
     MemoryRegistry& registry_;
   };
   return std::make_unique<Borrowed>(*this);
+}
+
+void MemoryRegistry::Checkpoint() {
+  if (onCheckpoint) onCheckpoint();
 }
 
 bool MemoryFiles::Exists(const std::string& name) { return files.count(name) != 0; }

@@ -29,6 +29,8 @@ class MemoryRegistry : public Registry {
   int writes = 0;
   std::string refuse;                              // the value whose write fails
   std::function<void(const std::string&)> onRead;  // called with each name read, before the value is looked up
+  void Checkpoint() override;
+  std::function<void()> onCheckpoint;  // called with each checkpoint
 };
 
 // The side files in memory, by name; with readOnly set, every write fails.

@@ -66,6 +66,30 @@ TEST_F(EditTest, TheEngineDisarmsAtTheStopTimeClearingTheBoxAndParkingTheBar) {
   EXPECT_TRUE(errors_.Take().empty());
 }
 
+// The clock display follows the ticks while the window can be seen: not
+// while it is minimised, and at once when it is restored.
+TEST_F(EditTest, TheClockDisplayFollowsTheTicksOnlyWhileTheWindowIsSeen) {
+  auto* display = Find<QTimeEdit>("DateTimePicker1");
+  clock_.Set(TimeOfDay::FromHms(10, 0, 0, 5));
+  form_->logic().TimerTick();
+  EXPECT_EQ(display->time(), QTime(10, 0, 0));
+
+  form_->showMinimized();
+  Pump();
+  clock_.Set(TimeOfDay::FromHms(10, 0, 1, 5));
+  form_->logic().TimerTick();
+  EXPECT_EQ(display->time(), QTime(10, 0, 0));
+
+  clock_.Set(TimeOfDay::FromHms(10, 0, 1, 600));
+  form_->showNormal();
+  Pump();
+  EXPECT_EQ(display->time(), QTime(10, 0, 1));
+  clock_.Set(TimeOfDay::FromHms(10, 0, 2, 5));
+  form_->logic().TimerTick();
+  EXPECT_EQ(display->time(), QTime(10, 0, 2));
+  EXPECT_TRUE(errors_.Take().empty());
+}
+
 // Each typed character of a name, a time step and a run-file pick lay the
 // timeline out; a channel or the notes do not.
 TEST_F(EditTest, EditsLayOutTheTimelineButChannelsAndNotesDoNot) {

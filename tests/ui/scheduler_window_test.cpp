@@ -307,6 +307,60 @@ TEST_F(SchedulerWindowTest, ATickCarriesOutItsEffectsInOrder) {
   EXPECT_EQ(registry.values.at("attivazione3"), "0");
 }
 
+// The launch comes first; the clock display, showing the second the tick
+// began in, and the store's put-off work come after it.
+TEST_F(SchedulerWindowTest, ATicksLaunchComesBeforeTheClockDisplayAndTheCheckpoint) {
+  StoreASchedule();
+  struct LoggingClockView : FakeView {
+    explicit LoggingClockView(std::vector<std::string>& into) : into(into) {}
+    void SetClockDisplay(TimeOfDay now) override {
+      FakeView::SetClockDisplay(now);
+      into.push_back("clock display");
+    }
+    std::vector<std::string>& into;
+  } shown(view.log);
+  registry.onCheckpoint = [this] { view.log.push_back("checkpoint"); };
+  auto window = MakeWindow(shown);
+  window->StartUp();
+  view.log.clear();
+
+  clock.Set(At(21, 30, 0, 5));
+  clock.StepAfter(1, At(21, 30, 0, 9));  // the tick's later reads see the clock move on
+  window->TimerTick();
+  EXPECT_EQ(view.log, (std::vector<std::string>{
+                          "launch ../Vidmora.exe /Minimize /CH:\"RAI1\" /StartRecord:\"film__12-08-2004 21:30:00.mpg\"",
+                          "clock display", "checkpoint"}));
+  EXPECT_EQ(shown.clock, At(21, 30, 0, 5));
+}
+
+// A display that cannot be seen is not set; it is set at once when it can be
+// seen again. The schedule fires all the same.
+TEST_F(SchedulerWindowTest, TheClockDisplayIsSetOnlyWhileItCanBeSeen) {
+  StoreASchedule();
+  auto window = MakeWindow(view);
+  window->StartUp();
+  view.log.clear();
+  clock.Set(At(21, 29, 59, 5));
+  window->TimerTick();
+  EXPECT_EQ(view.clock, At(21, 29, 59, 5));
+
+  window->ClockDisplayShown(false);
+  clock.Set(At(21, 30, 0, 5));
+  window->TimerTick();
+  EXPECT_EQ(view.clock, At(21, 29, 59, 5));
+  EXPECT_EQ(view.log.size(), 1u);  // the start
+
+  clock.Set(At(21, 30, 0, 700));
+  window->ClockDisplayShown(true);
+  EXPECT_EQ(view.clock, At(21, 30, 0, 700));
+  clock.Set(At(21, 30, 0, 800));
+  window->ClockDisplayShown(true);  // already seen: nothing to set
+  EXPECT_EQ(view.clock, At(21, 30, 0, 700));
+  clock.Set(At(21, 30, 1, 5));
+  window->TimerTick();
+  EXPECT_EQ(view.clock, At(21, 30, 1, 5));
+}
+
 TEST_F(SchedulerWindowTest, AFailedSaveInATickIsShownAndNothingIsLaunched) {
   StoreASchedule();
   auto window = MakeWindow(view);
