@@ -5,7 +5,10 @@ include_guard(GLOBAL)
 
 set(planora_packaging_source ${PROJECT_SOURCE_DIR}/packaging)
 set(planora_packaging_build ${PROJECT_BINARY_DIR}/packaging)
-set(PLANORA_MAINTAINER "planora maintainers <maintainers@users.noreply.c-seed-6018fd89.example>")
+# Named in the Debian package, its copyright and changelog: set it to the
+# real maintainer when building packages to publish.
+set(PLANORA_MAINTAINER "planora maintainers <maintainers@planora.invalid>"
+    CACHE STRING "The packages' maintainer, as: name <address>")
 
 if(WIN32)
   # One folder, which the installer puts inside the viewer's folder: the two
