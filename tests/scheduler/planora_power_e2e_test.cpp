@@ -10,11 +10,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -82,7 +84,7 @@ std::vector<std::string> Lines(const fs::path& file) {
   return lines;
 }
 
-// The history's lines without their moments, from the first that says `from`.
+// The history's lines without their moments.
 std::vector<std::string> Said(const fs::path& history) {
   std::vector<std::string> said;
   for (const std::string& line : Lines(history)) said.push_back(line.size() > 26 ? line.substr(26) : line);
@@ -121,6 +123,16 @@ class PlanoraPower : public test::PlanoraProcessTest {
     after.SetArmed(3, false);
     const std::optional<NextStart> next = NextRecordingStart(after, SystemClock().NowDateTime());
     return std::to_string(UtcSecondsOf(next->when) - 120) + "\n";
+  }
+
+  // Waits until the history holds a line (without its moment) that `wanted` accepts.
+  void WaitForSaid(const std::function<bool(const std::string&)>& wanted) {
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (std::chrono::steady_clock::now() < deadline) {
+      const std::vector<std::string> said = Said(HistoryPath());
+      if (std::any_of(said.begin(), said.end(), wanted)) return;
+      std::this_thread::sleep_for(50ms);
+    }
   }
 
   fs::path NextWakePath() const { return root_ / "state" / "planora" / "next-wake"; }
@@ -164,7 +176,7 @@ TEST_F(PlanoraPower, HoldsALogindLockWhileRecordingAndReleasesItAfterTheStop) {
   const std::string listInhibitors = "DBUS_SYSTEM_BUS_ADDRESS=" + address +
                                      " dbus-send --system --print-reply --dest=org.freedesktop.login1 "
                                      "/org/freedesktop/login1 org.freedesktop.login1.Manager.ListInhibitors 2>&1";
-  auto deadline = std::chrono::steady_clock::now() + 20s;
+  const auto deadline = std::chrono::steady_clock::now() + 20s;
   while (Output(listInhibitors).find("array [") == std::string::npos && std::chrono::steady_clock::now() < deadline) {
     std::this_thread::sleep_for(100ms);
   }
@@ -172,6 +184,7 @@ TEST_F(PlanoraPower, HoldsALogindLockWhileRecordingAndReleasesItAfterTheStop) {
 
   Start({"DBUS_SYSTEM_BUS_ADDRESS=" + address});
   WaitForLaunches(1);  // the start
+  WaitForSaid([](const std::string& line) { return line == "keep awake for slot 3 \"film\": taken"; });
   const std::string held = Output(listInhibitors);
   EXPECT_NE(held.find("string \"sleep:idle\"\n         string \"planora\"\n         string \"slot 3 \"film\"\"\n"
                       "         string \"block\""),
@@ -179,11 +192,15 @@ TEST_F(PlanoraPower, HoldsALogindLockWhileRecordingAndReleasesItAfterTheStop) {
       << held;
 
   WaitForLaunches(2);  // the stop
-  deadline = std::chrono::steady_clock::now() + 10s;
-  while (!Contains(Said(HistoryPath()), "keep awake: released") && std::chrono::steady_clock::now() < deadline) {
+  // The lock goes once the stop has been launched, slot 3 disarmed and saved.
+  WaitForSaid([](const std::string& line) { return line == "keep awake: released"; });
+  // logind sees the descriptor closed in its own time.
+  std::string released;
+  const auto closed = std::chrono::steady_clock::now() + 10s;
+  while ((released = Output(listInhibitors)).find("planora") != std::string::npos &&
+         std::chrono::steady_clock::now() < closed) {
     std::this_thread::sleep_for(50ms);
   }
-  const std::string released = Output(listInhibitors);
   EXPECT_EQ(released.find("planora"), std::string::npos) << released;
 
   const std::vector<std::string> said = Said(HistoryPath());
@@ -200,8 +217,14 @@ TEST_F(PlanoraPower, WithoutASystemBusItStillFiresAndSaves) {
   if (IsSkipped()) return;
   Start({"DBUS_SYSTEM_BUS_ADDRESS=unix:path=" + (root_ / "no-bus-here").string()});
   WaitForLaunches(2);
-  SqliteRegistry registry(RegistryPath());
-  EXPECT_EQ(registry.ReadStoredText(kStoreKey, "attivazione3", ""), "0");  // disarmed at the stop, and saved
+  // Disarmed at the stop and saved, just after the stop's launch.
+  std::string armed;
+  const auto deadline = std::chrono::steady_clock::now() + 10s;
+  while ((armed = SqliteRegistry(RegistryPath()).ReadStoredText(kStoreKey, "attivazione3", "")) != "0" &&
+         std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(50ms);
+  }
+  EXPECT_EQ(armed, "0");
 
   const std::vector<std::string> said = Said(HistoryPath());
   const auto refused = std::find_if(said.begin(), said.end(), [](const std::string& line) {
