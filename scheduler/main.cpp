@@ -39,6 +39,30 @@ void UseOffscreenWithoutDisplay() {
   setenv("QT_QPA_PLATFORM", "offscreen", 1);
 }
 
+// The window's repaints are small: the clock display each second, a box or
+// two after an edit. Over X11, shared-memory images make Qt wait for the
+// server to be done with one before it paints the next, a round trip that
+// wakes two threads every second; plain image requests need no answer and
+// cost no more at this size. Asked of Qt's own connection only: the programs
+// that planora starts do not inherit it.
+class PlainX11Images {
+ public:
+  PlainX11Images() : set_(std::getenv(kName) == nullptr) {
+    if (set_) setenv(kName, "1", 1);
+  }
+  PlainX11Images(const PlainX11Images&) = delete;
+  PlainX11Images& operator=(const PlainX11Images&) = delete;
+  // Once the application has connected to the display.
+  void Forget() {
+    if (set_) unsetenv(kName);
+    set_ = false;
+  }
+
+ private:
+  static constexpr const char* kName = "QT_XCB_NO_MITSHM";
+  bool set_;
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -48,7 +72,9 @@ int main(int argc, char** argv) {
   // The program reads no arguments: Qt is given the program name alone.
   int qtArgc = argc > 0 ? 1 : 0;
   ui::QuietenOffscreenNoise();
+  PlainX11Images plainImages;
   QApplication app(qtArgc, argv);
+  plainImages.Forget();
   // The application's name, not its display name: X11 would append a display
   // name to the window's own caption.
   QApplication::setApplicationName(

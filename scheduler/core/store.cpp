@@ -103,9 +103,10 @@ void SaveSchedule(ScheduleFields& fields, Registry& registry, TextFiles& files, 
   // The notes are CR LF text already; making sure of it keeps the file's
   // line breaks right whatever the box hands over.
   files.WriteAll(std::string(kNotesFile), NotesText(fields.Notes()));
-  for (const StoredRow& row : StoredRows()) {
-    registry.WriteStoredText(kStoreKey, row.valueName, StoredText(fields, row, format));
-  }
+  std::vector<StoredValue> values;
+  values.reserve(StoredRows().size());
+  for (const StoredRow& row : StoredRows()) values.push_back({row.valueName, StoredText(fields, row, format)});
+  registry.WriteStoredTexts(kStoreKey, values);
 }
 
 void LoadSchedule(ScheduleFields& fields, Registry& registry, TextFiles& files, const TimeFormat& format) {

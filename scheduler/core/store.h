@@ -27,6 +27,12 @@ inline constexpr std::size_t kNotesCapacity = std::size_t{1} << 20;
 inline constexpr std::string_view kArmedText = "-1";
 inline constexpr std::string_view kDisarmedText = "0";
 
+// One value of a save: its name and the text to store.
+struct StoredValue {
+  std::string_view name;
+  std::string text;
+};
+
 // The current user's registry (or what stands in for it).
 class Registry {
  public:
@@ -37,6 +43,13 @@ class Registry {
   // Creates the key and those above it when absent, then stores `text`.
   // Throws "Failed to create key <key>" or "Failed to set data for '<name>'".
   virtual void WriteStoredText(std::string_view key, std::string_view name, std::string_view text) = 0;
+  // Stores `values` under `key` in their order as WriteStoredText would one
+  // by one, with its messages, stopping at the first value refused and
+  // leaving those before it stored. A store that can write them all in one
+  // go overrides this: a save then costs one write instead of 61.
+  virtual void WriteStoredTexts(std::string_view key, const std::vector<StoredValue>& values) {
+    for (const StoredValue& value : values) WriteStoredText(key, value.name, value.text);
+  }
   // Work that writes put off so that they stay quick (a store with a log
   // moves the log into its main file here), done when the caller has a
   // moment to spare. Never throws: what it cannot do now waits for the next

@@ -23,6 +23,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "store.h"
 
@@ -53,6 +54,10 @@ class SqliteRegistry : public Registry {
   // Throws "Failed to create key <key>" when the file cannot be made or opened
   // for writing, "Failed to set data for '<name>'" when the value is refused.
   void WriteStoredText(std::string_view key, std::string_view name, std::string_view text) override;
+  // All of them in one transaction: one lock and one commit. A refused value
+  // ends it with the values before it committed, as one by one; a commit
+  // that fails stores none of them and names the first.
+  void WriteStoredTexts(std::string_view key, const std::vector<StoredValue>& values) override;
   // Moves this connection's writes from the log into the main file, syncs
   // it and empties the log but for one page that starts it afresh (see the
   // definition). It waits for nobody: while another process reads

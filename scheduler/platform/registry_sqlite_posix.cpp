@@ -25,11 +25,11 @@ constexpr int kExpandableTextType = 2;  // REG_EXPAND_SZ, read unexpanded
 // whole. synchronous=NORMAL: in WAL mode a commit is a write() into the log
 // and the log is synced only at checkpoints, so a committed value survives
 // the process being killed at any moment (the data is in the kernel) and
-// only a power cut may lose the commits since the last checkpoint; a save of
-// 61 small transactions then costs well under a millisecond instead of 61
-// fsyncs. The owner's checkpoints follow its saves within a second.
+// only a power cut may lose the commits since the last checkpoint; a save,
+// one small transaction, then costs well under a millisecond instead of an
+// fsync. The owner's checkpoints follow its saves within a second.
+constexpr const char* kJournalMode = "PRAGMA journal_mode=WAL";
 constexpr const char* kSchema = R"sql(
-PRAGMA journal_mode=WAL;
 CREATE TABLE IF NOT EXISTS keys (path TEXT PRIMARY KEY COLLATE NOCASE);
 CREATE TABLE IF NOT EXISTS "values" (
   key  TEXT    NOT NULL COLLATE NOCASE,
@@ -149,17 +149,17 @@ class SqliteRegistry::Connection {
   }
 
   // The tables, made when absent.
-  bool PrepareForWriting() {
+  bool PrepareForWriting(std::chrono::milliseconds busyTimeout) {
     if (schemaReady_) return true;
-    schemaReady_ = sqlite3_exec(db_, kSchema, nullptr, nullptr, nullptr) == SQLITE_OK &&
-                   pageSize_.Prepare(db_, "PRAGMA page_size") && ReadPageSize() &&
-                   begin_.Prepare(db_, "BEGIN IMMEDIATE") && commit_.Prepare(db_, "COMMIT") &&
-                   rollback_.Prepare(db_, "ROLLBACK") &&
-                   insertKey_.Prepare(db_, "INSERT OR IGNORE INTO keys (path) VALUES (?1)") &&
-                   upsertValue_.Prepare(db_,
-                                        "INSERT INTO \"values\" (key, name, type, data) VALUES (?1, ?2, ?3, ?4) "
-                                        "ON CONFLICT (key, name) DO UPDATE SET type = excluded.type, "
-                                        "data = excluded.data");
+    schemaReady_ =
+        UseWriteAheadLog(busyTimeout) && sqlite3_exec(db_, kSchema, nullptr, nullptr, nullptr) == SQLITE_OK &&
+        pageSize_.Prepare(db_, "PRAGMA page_size") && ReadPageSize() && begin_.Prepare(db_, "BEGIN IMMEDIATE") &&
+        commit_.Prepare(db_, "COMMIT") && rollback_.Prepare(db_, "ROLLBACK") &&
+        insertKey_.Prepare(db_, "INSERT OR IGNORE INTO keys (path) VALUES (?1)") &&
+        upsertValue_.Prepare(db_,
+                             "INSERT INTO \"values\" (key, name, type, data) VALUES (?1, ?2, ?3, ?4) "
+                             "ON CONFLICT (key, name) DO UPDATE SET type = excluded.type, "
+                             "data = excluded.data");
     return schemaReady_;
   }
 
@@ -190,6 +190,17 @@ class SqliteRegistry::Connection {
       logFrames_ = 0;
     }
     sqlite3_busy_timeout(db_, static_cast<int>(busyTimeout.count()));
+  }
+
+  // SQLite refuses the switch to WAL at once, without waiting out the busy
+  // timeout, while another process's first save is switching the new file
+  // and writing; asked again, it finds the file in WAL already.
+  bool UseWriteAheadLog(std::chrono::milliseconds busyTimeout) {
+    for (std::chrono::milliseconds waited{0};; waited += std::chrono::milliseconds{1}) {
+      if (sqlite3_exec(db_, kJournalMode, nullptr, nullptr, nullptr) == SQLITE_OK) return true;
+      if (waited >= busyTimeout) return false;
+      sqlite3_sleep(1);
+    }
   }
 
   // Runs a statement that yields no rows.
@@ -296,15 +307,23 @@ std::string SqliteRegistry::ReadStoredText(std::string_view key, std::string_vie
 }
 
 void SqliteRegistry::WriteStoredText(std::string_view key, std::string_view name, std::string_view text) {
+  WriteStoredTexts(key, {StoredValue{name, std::string(text)}});
+}
+
+void SqliteRegistry::WriteStoredTexts(std::string_view key, const std::vector<StoredValue>& values) {
+  if (values.empty()) return;
   const auto fail = [&](std::string message) {
     // Start afresh next time: the file may have become writable.
     connection_.reset();
     throw std::runtime_error(std::move(message));
   };
   const auto failKey = [&] { fail("Failed to create key " + std::string(key)); };
+  const auto failValue = [&](std::string_view name) { fail("Failed to set data for '" + std::string(name) + "'"); };
 
   Connection* connection = Open(/*create=*/true);
-  if (connection == nullptr || !connection->PrepareForWriting() || !Connection::Run(connection->begin_)) failKey();
+  if (connection == nullptr || !connection->PrepareForWriting(busyTimeout_) || !Connection::Run(connection->begin_)) {
+    failKey();
+  }
 
   const std::vector<std::string> keys = KeyAndParents(key);
   for (const std::string& path : keys) {
@@ -314,14 +333,26 @@ void SqliteRegistry::WriteStoredText(std::string_view key, std::string_view name
       failKey();
     }
   }
+  const std::string_view keyPath = keys.empty() ? std::string_view{} : std::string_view(keys.back());
   Statement& upsert = connection->upsertValue_;
-  upsert.BindText(1, keys.empty() ? std::string_view{} : std::string_view(keys.back()));
-  upsert.BindText(2, name);
-  sqlite3_bind_int(upsert.get(), 3, kTextType);
-  upsert.BindBlob(4, text);
-  if (!Connection::Run(upsert) || !Connection::Run(connection->commit_)) {
+  for (const StoredValue& value : values) {
+    upsert.BindText(1, keyPath);
+    upsert.BindText(2, value.name);
+    sqlite3_bind_int(upsert.get(), 3, kTextType);
+    upsert.BindBlob(4, value.text);
+    if (!Connection::Run(upsert)) {
+      // A refused value undoes only its own statement: the values before it
+      // are committed, as they would have been written one by one. An error
+      // that ended the whole transaction leaves nothing to commit.
+      if (sqlite3_get_autocommit(connection->db_) == 0 && !Connection::Run(connection->commit_)) {
+        Connection::Run(connection->rollback_);
+      }
+      failValue(value.name);
+    }
+  }
+  if (!Connection::Run(connection->commit_)) {
     Connection::Run(connection->rollback_);
-    fail("Failed to set data for '" + std::string(name) + "'");
+    failValue(values.front().name);
   }
   if (connection->LogBytes() >= logCapBytes_) connection->Checkpoint(busyTimeout_);
 }

@@ -121,6 +121,13 @@ QtSchedulerWindow::QtSchedulerWindow(WindowServices services, QWidget* parent)
   // Of a fixed size, its new text every second asks for no new layout.
   clockDisplay_->setFixedSize(clockDisplay_->size());
   clockDisplay_->setEnabled(false);
+  // It fills its own background with the window's colour, which is what lies
+  // beneath it, so its new text each second repaints the display alone: Qt
+  // paints again whatever lies beneath a widget that does not, here the
+  // window and the group box, whose frame and caption cost more than the
+  // text itself.
+  clockDisplay_->setBackgroundRole(QPalette::Window);
+  clockDisplay_->setAutoFillBackground(true);
   tabs.Add(clockDisplay_, kClockDisplay.tab);
 
   for (const RecordingRowDesign& row : kRecordingRows) BuildRecordingRow(row, tabs);

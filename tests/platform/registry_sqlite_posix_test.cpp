@@ -303,7 +303,9 @@ class RegistryProcesses : public testing::Test {
   std::string file = folder / "registry.sqlite3";
 };
 
-TEST_F(RegistryProcesses, AKilledWriterLeavesEveryCompletedSave) {
+// A save is one transaction: the kill leaves the last completed save, or
+// the one after it whole, never a mix of two.
+TEST_F(RegistryProcesses, AKilledWriterLeavesEveryCompletedSaveWhole) {
   int pipeFds[2];
   ASSERT_EQ(::pipe(pipeFds), 0);
   const pid_t child = ::fork();
@@ -337,6 +339,10 @@ TEST_F(RegistryProcesses, AKilledWriterLeavesEveryCompletedSave) {
   EXPECT_EQ(FailureOf([&] { LoadSchedule(fields, registry, files, TimeFormat{}); }), "(no failure)");
   const long first = std::stol(loaded.Recording(1).name);
   EXPECT_TRUE(first == reported || first == reported + 1) << first << " after " << reported;
+  EXPECT_EQ(Sql(file,
+                "SELECT count(DISTINCT CAST(data AS TEXT)) FROM \"values\" "
+                "WHERE name NOT LIKE 'temp%' AND name NOT LIKE 'attivazione%'"),
+            "1");
 }
 
 TEST_F(RegistryProcesses, TwoCopiesSavingAtOnceLeaveAWholeFile) {

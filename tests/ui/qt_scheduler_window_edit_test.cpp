@@ -11,6 +11,7 @@
 #include <QTimeEdit>
 #include <functional>
 #include <utility>
+#include <vector>
 
 #include "form_fixture.h"
 #include "timeline.h"
@@ -88,6 +89,34 @@ TEST_F(EditTest, TheClockDisplayFollowsTheTicksOnlyWhileTheWindowIsSeen) {
   form_->logic().TimerTick();
   EXPECT_EQ(display->time(), QTime(10, 0, 2));
   EXPECT_TRUE(errors_.Take().empty());
+}
+
+// Every second repaints the clock display and nothing else: neither the
+// group box and the window beneath it nor any other control.
+TEST_F(EditTest, ATickThatFiresNothingRepaintsTheClockDisplayAlone) {
+  struct PaintLog : QObject {
+    std::vector<QWidget*> painted;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+      if (event->type() == QEvent::Paint) painted.push_back(static_cast<QWidget*>(watched));
+      return false;
+    }
+  } log;
+  clock_.Set(TimeOfDay::FromHms(10, 0, 0, 5));
+  form_->logic().TimerTick();
+  Pump();
+  form_->installEventFilter(&log);
+  for (QWidget* widget : form_->findChildren<QWidget*>()) widget->installEventFilter(&log);
+
+  clock_.Set(TimeOfDay::FromHms(10, 0, 1, 5));
+  form_->logic().TimerTick();
+  Pump();
+  auto* display = Find<QTimeEdit>("DateTimePicker1");
+  ASSERT_EQ(display->time(), QTime(10, 0, 1));
+  ASSERT_FALSE(log.painted.empty());
+  for (QWidget* widget : log.painted) {
+    EXPECT_TRUE(widget == display || display->isAncestorOf(widget))
+        << widget->metaObject()->className() << " " << widget->objectName().toStdString();
+  }
 }
 
 // Each typed character of a name, a time step and a run-file pick lay the
