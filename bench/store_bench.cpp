@@ -9,7 +9,9 @@
 //
 // - Save: saves one after another with no checkpoint between them, so the
 //   log grows to its cap and the save that reaches it checkpoints; log_kib
-//   is the log's size after each save.
+//   is the log's size after each save, capped 1 for a save that checkpointed
+//   (its mean times 10,000 is how many did) and uncapped_ms the time of a
+//   save that did not (0 for one that did): its max is the worst plain save.
 // - SaveThenCheckpoint: as the window runs, a save (timed) and then the
 //   checkpoint that follows it (checkpoint_ms, not in the time), log_kib
 //   being the log's size between the two.
@@ -114,13 +116,22 @@ void Edit(SavedSchedule& saved) {
 
 void Save(benchmark::State& state) {
   SavedSchedule& saved = Shared();
+  double ms = 0;
+  double logBefore = 0;
   for (auto _ : state) {
-    state.PauseTiming();
     Edit(saved);
-    state.ResumeTiming();
+    logBefore = LogKib(saved.registry);
+    const auto start = std::chrono::steady_clock::now();
     SaveSchedule(saved.fields, saved.registry, saved.files, saved.format);
+    ms = MillisecondsSince(start);
+    state.SetIterationTime(ms / 1000.0);
   }
-  state.counters["log_kib"] = LogKib(saved.registry);
+  const double logAfter = LogKib(saved.registry);
+  // The save that took the log to its cap emptied it: a checkpoint inside.
+  const bool checkpointed = logAfter < logBefore;
+  state.counters["log_kib"] = logAfter;
+  state.counters["capped"] = checkpointed ? 1 : 0;
+  state.counters["uncapped_ms"] = checkpointed ? 0 : ms;
 }
 
 void SaveThenCheckpoint(benchmark::State& state) {
@@ -158,6 +169,7 @@ double P99(const std::vector<double>& values) {
 
 BENCHMARK(Save)
     ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
     ->Iterations(1)
     ->Repetitions(10'000)
     ->ComputeStatistics("p99", P99)

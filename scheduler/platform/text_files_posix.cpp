@@ -87,9 +87,17 @@ bool WriteWhole(int fd, std::string_view bytes) {
   return true;
 }
 
+DiskTextFiles::SyncedLook LookOf(const struct stat& info) {
+  return {static_cast<unsigned long long>(info.st_dev), static_cast<unsigned long long>(info.st_ino),
+          static_cast<long long>(info.st_size),
+          static_cast<long long>(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec,
+          static_cast<long long>(info.st_ctim.tv_sec) * 1'000'000'000 + info.st_ctim.tv_nsec};
+}
+
 // Whether the regular file at `path`, `size` bytes long, holds exactly
-// `bytes`; when it does, it is synced as a written file would be.
-bool HoldsAndSynced(const std::string& path, off_t size, std::string_view bytes) {
+// `bytes`; when it does and `synced` is false, it is synced as a written
+// file would be.
+bool HoldsAndSynced(const std::string& path, off_t size, std::string_view bytes, bool synced) {
   if (static_cast<std::size_t>(size) != bytes.size()) return false;
   FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
   if (file.get() < 0) return false;
@@ -102,7 +110,7 @@ bool HoldsAndSynced(const std::string& path, off_t size, std::string_view bytes)
     got += static_cast<std::size_t>(read);
   }
   char more = 0;
-  return held == bytes && ::read(file.get(), &more, 1) == 0 && ::fsync(file.get()) == 0;
+  return held == bytes && ::read(file.get(), &more, 1) == 0 && (synced || ::fsync(file.get()) == 0);
 }
 
 // The process's file-mode creation mask. Linux reports it without changing
@@ -169,8 +177,15 @@ void DiskTextFiles::WriteAll(const std::string& name, std::string_view bytes) {
   }
   // A file that already holds the bytes stays: a save comes before every
   // recording start, and the notes rarely change; making a new file is the
-  // dearest part of a save. Synced all the same, it is as safe as a new one.
-  if (replacing && S_ISREG(old.st_mode) && HoldsAndSynced(path, old.st_size, bytes)) return;
+  // dearest part of a save. Synced all the same, unless this object synced
+  // it and it has not changed since, it is as safe as a new one.
+  const auto known = synced_.find(path);
+  const bool synced = replacing && known != synced_.end() && known->second == LookOf(old);
+  if (replacing && S_ISREG(old.st_mode) && HoldsAndSynced(path, old.st_size, bytes, synced)) {
+    RememberSynced(path);
+    return;
+  }
+  synced_.erase(path);
 
   const std::size_t slash = path.rfind('/');
   const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
@@ -202,6 +217,16 @@ void DiskTextFiles::WriteAll(const std::string& name, std::string_view bytes) {
   if (!WriteWhole(file.get(), bytes) || ::fsync(file.get()) != 0 || !file.Close()) throw fail();
   if (::rename(temporary.path().c_str(), path.c_str()) != 0) throw fail();
   temporary.Keep();
+  RememberSynced(path);
+}
+
+void DiskTextFiles::RememberSynced(const std::string& path) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) == 0) {
+    synced_[path] = LookOf(info);
+  } else {
+    synced_.erase(path);
+  }
 }
 
 }  // namespace planora
