@@ -25,22 +25,24 @@ class DiskTextFiles : public TextFiles {
   // "Cannot create file <name>".
   void WriteAll(const std::string& name, std::string_view bytes) override;
 
-  // How a file looked right after this object last wrote or synced it.
+  // How a file looked right after this object last wrote or synced it (times
+  // in the file system's own units: compared, never converted).
   struct SyncedLook {
     unsigned long long device = 0;
     unsigned long long inode = 0;
     long long size = 0;
-    long long modifiedNs = 0;
-    long long changedNs = 0;
+    long long modifiedTime = 0;
+    long long changedTime = 0;
     bool operator==(const SyncedLook&) const = default;
   };
 
  private:
-  // On POSIX, a file that holds the bytes of a save already is kept, and
-  // synced only when it no longer looks as it did when this object last
-  // synced it: any write, truncation or replacement since changes its
-  // change time, inode or size. A save before every recording start then
-  // asks the disk for nothing when the notes have not changed.
+  // A file that holds the bytes of a save already is kept. On POSIX it is
+  // synced unless it still looks as it did when this object last synced it
+  // (any write, truncation or replacement since changes its change time,
+  // inode or size); on Windows it is kept only while it looks so, and
+  // written anew otherwise. A save before every recording start then asks
+  // the disk for nothing when the notes have not changed.
   std::map<std::string, SyncedLook> synced_;
   // Notes how the file at `path` looks now, just after it was synced.
   void RememberSynced(const std::string& path);

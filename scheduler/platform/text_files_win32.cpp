@@ -6,6 +6,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "text_files.h"
@@ -51,6 +52,52 @@ class TemporaryFile {
  private:
   std::string path_;
 };
+
+// How the open file looks: its volume, file index, size and times (in the
+// file system's own units: they are compared, never converted).
+bool LookOf(HANDLE file, DiskTextFiles::SyncedLook& look) {
+  BY_HANDLE_FILE_INFORMATION info{};
+  FILE_BASIC_INFO basic{};
+  if (!GetFileInformationByHandle(file, &info) ||
+      !GetFileInformationByHandleEx(file, FileBasicInfo, &basic, sizeof basic)) {
+    return false;
+  }
+  look.device = info.dwVolumeSerialNumber;
+  look.inode = (static_cast<unsigned long long>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+  look.size = static_cast<long long>((static_cast<unsigned long long>(info.nFileSizeHigh) << 32) | info.nFileSizeLow);
+  look.modifiedTime = basic.LastWriteTime.QuadPart;
+  look.changedTime = basic.ChangeTime.QuadPart;
+  return true;
+}
+
+// Opened to be read or looked at, sharing everything with other programs.
+HANDLE OpenShared(const std::string& name, DWORD access) {
+  return CreateFileA(name.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                     OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+// Whether the file at `name` still looks as `synced` and holds exactly `bytes`.
+bool HoldsAsSynced(const std::string& name, std::string_view bytes, const DiskTextFiles::SyncedLook& synced) {
+  FileHandle file(OpenShared(name, GENERIC_READ));
+  DiskTextFiles::SyncedLook look;
+  if (!file.Valid() || !LookOf(file.get(), look) || !(look == synced) ||
+      look.size != static_cast<long long>(bytes.size())) {
+    return false;
+  }
+  std::string held(bytes.size(), '\0');
+  std::size_t got = 0;
+  while (got < held.size()) {
+    const std::size_t left = held.size() - got;
+    DWORD read = 0;
+    if (!ReadFile(file.get(), held.data() + got, left > (1u << 30) ? (1u << 30) : static_cast<DWORD>(left), &read,
+                  nullptr) ||
+        read == 0) {
+      return false;
+    }
+    got += read;
+  }
+  return held == bytes;
+}
 
 // The folder that holds `name`: what comes before its last separator, the
 // current folder of its drive for "C:memo.txt", else the current folder.
@@ -105,6 +152,13 @@ void DiskTextFiles::WriteAll(const std::string& name, std::string_view bytes) {
       (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) != 0) {
     throw fail();
   }
+  // A file that already holds the bytes and still looks as it did when this
+  // object last wrote it through to the disk stays: a save comes before
+  // every recording start, and the notes rarely change.
+  if (const auto known = synced_.find(name); known != synced_.end() && HoldsAsSynced(name, bytes, known->second)) {
+    return;
+  }
+  synced_.erase(name);
   char temporaryName[MAX_PATH];
   if (GetTempFileNameA(FolderOf(name).c_str(), "pln", 0, temporaryName) == 0) throw fail();
   TemporaryFile temporary(temporaryName);
@@ -123,6 +177,17 @@ void DiskTextFiles::WriteAll(const std::string& name, std::string_view bytes) {
     throw fail();
   }
   temporary.Keep();
+  RememberSynced(name);
+}
+
+void DiskTextFiles::RememberSynced(const std::string& name) {
+  FileHandle file(OpenShared(name, FILE_READ_ATTRIBUTES));
+  SyncedLook look;
+  if (file.Valid() && LookOf(file.get(), look)) {
+    synced_[name] = look;
+  } else {
+    synced_.erase(name);
+  }
 }
 
 }  // namespace planora

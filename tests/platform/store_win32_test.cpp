@@ -250,6 +250,36 @@ TEST_F(DiskTextFilesTest, BytesGoAndComeAsTheyAre) {
   EXPECT_EQ(files.ReadAll("big.txt"), big);
 }
 
+// Bytes that the file already holds leave it as it is, while it is as this
+// object wrote it; a file written since by someone else is written anew,
+// even to the same bytes.
+TEST_F(DiskTextFilesTest, AFileThatHoldsTheBytesAlreadyStaysWhileUnchanged) {
+  const auto fileIndex = [&] {
+    HANDLE file = CreateFileA((folder / "memo.txt").c_str(), FILE_READ_ATTRIBUTES,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    BY_HANDLE_FILE_INFORMATION info{};
+    EXPECT_TRUE(GetFileInformationByHandle(file, &info));
+    CloseHandle(file);
+    return (static_cast<unsigned long long>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+  };
+  files.WriteAll("memo.txt", "notes\r\n");
+  const unsigned long long written = fileIndex();
+  files.WriteAll("memo.txt", "notes\r\n");
+  EXPECT_EQ(fileIndex(), written);
+
+  Sleep(50);                                     // past the file system's time stamp granularity
+  WriteBytes(folder / "memo.txt", "notes\r\n");  // in place, by another program
+  const unsigned long long rewritten = fileIndex();
+  files.WriteAll("memo.txt", "notes\r\n");
+  EXPECT_NE(fileIndex(), rewritten);
+  for (const char* other : {"notes\r\n.", "notes\r", "NOTES\r\n", ""}) {
+    files.WriteAll("memo.txt", other);
+    EXPECT_EQ(ReadBytes(folder / "memo.txt"), other);
+  }
+  EXPECT_EQ(Entries(folder / "."), std::vector<std::string>{"memo.txt"});
+}
+
 TEST_F(DiskTextFilesTest, MissingFilesAndFolders) {
   EXPECT_FALSE(files.Exists("memo.txt"));
   EXPECT_EQ(FailureOf([&] { files.ReadAll("memo.txt"); }), "Cannot open file memo.txt");
