@@ -131,6 +131,16 @@ mode_t CurrentUmask() {
   return mask;
 }
 
+// The rename reaches the disk with the folder that holds the file: until
+// then a power cut can bring the old file back. A folder that cannot be
+// synced leaves the new file in place all the same.
+void SyncFolder(const std::string& folder) {
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
+}
+
 }  // namespace
 
 bool DiskTextFiles::Exists(const std::string& name) {
@@ -217,6 +227,7 @@ void DiskTextFiles::WriteAll(const std::string& name, std::string_view bytes) {
   if (!WriteWhole(file.get(), bytes) || ::fsync(file.get()) != 0 || !file.Close()) throw fail();
   if (::rename(temporary.path().c_str(), path.c_str()) != 0) throw fail();
   temporary.Keep();
+  SyncFolder(folder.empty() ? "." : folder);
   RememberSynced(path);
 }
 
