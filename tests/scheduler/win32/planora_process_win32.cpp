@@ -4,6 +4,7 @@
 #include <fstream>
 #include <ostream>
 #include <sstream>
+#include <string>
 #include <thread>
 
 #include "file_bytes.h"
@@ -153,7 +154,11 @@ void PlanoraWin32::Start(int showCommand) {
         return window_ != nullptr || !Running();
       },
       30s);
-  ASSERT_TRUE(shown && window_ != nullptr) << "planora.exe shows no window";
+  DWORD exitCode = STILL_ACTIVE;
+  GetExitCodeProcess(process_.hProcess, &exitCode);
+  ASSERT_TRUE(shown && window_ != nullptr)
+      << "planora.exe shows no window"
+      << (Running() ? "" : " and has ended with exit code " + std::to_string(exitCode));
 }
 
 bool PlanoraWin32::Running() { return WaitForSingleObject(process_.hProcess, 0) == WAIT_TIMEOUT; }
