@@ -192,7 +192,8 @@ void DiskTextFiles::WriteAll(const std::string& name, std::string_view bytes) {
   const auto known = synced_.find(path);
   const bool synced = replacing && known != synced_.end() && known->second == LookOf(old);
   if (replacing && S_ISREG(old.st_mode) && HoldsAndSynced(path, old.st_size, bytes, synced)) {
-    RememberSynced(path);
+    // A sync changes none of what the look holds: the stat above is it.
+    if (!synced) synced_[path] = LookOf(old);
     return;
   }
   synced_.erase(path);
