@@ -7,6 +7,7 @@
 #include <set>
 
 #include "catch_up.h"
+#include "civil_date.h"
 #include "engine.h"
 #include "null_sink.h"
 #include "tick_pacer.h"

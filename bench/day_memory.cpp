@@ -17,6 +17,7 @@
 #include <memory>
 #include <string>
 
+#include "civil_date.h"
 #include "history_file.h"
 #include "model_fields.h"
 #include "qt_scheduler_window.h"

@@ -6,6 +6,7 @@
 
 #include <set>
 
+#include "civil_date.h"
 #include "next_start.h"
 #include "power_keeper.h"
 #include "tick_pacer.h"

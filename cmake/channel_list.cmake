@@ -1,5 +1,5 @@
 # The sample canali.txt that the packages ship: the built-in channel list,
-# printed by scheduler/channel_list_main.cpp. The printer is compiled for the
+# printed by scheduler/tools/channel_list_main.cpp. The printer is compiled for the
 # build machine and run there, in a cross build too (with the build machine's
 # own compiler), so that both builds take the list from the program's tables.
 include_guard(GLOBAL)

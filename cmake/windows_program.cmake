@@ -30,6 +30,6 @@ endfunction()
 # beside the running program: a GUI program, so that no console window opens,
 # with the wide-character main that gets its arguments back whole.
 function(planora_wine_start_helper target folder)
-  planora_windows_program(${target} ${folder}/planora-wine-start.exe ${PROJECT_SOURCE_DIR}/scheduler/wine_start.cpp
+  planora_windows_program(${target} ${folder}/planora-wine-start.exe ${PROJECT_SOURCE_DIR}/scheduler/programs/wine_start.cpp
                           -municode -mwindows -s)
 endfunction()

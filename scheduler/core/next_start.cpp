@@ -1,6 +1,6 @@
 #include "next_start.h"
 
-#include "tick_pacer.h"
+#include "civil_date.h"
 
 namespace planora {
 

@@ -1,6 +1,6 @@
 #include "power_keeper.h"
 
-#include "tick_pacer.h"
+#include "civil_date.h"
 
 namespace planora {
 

@@ -1,23 +1,10 @@
 #include "tick_pacer.h"
 
-#include <chrono>
+#include "civil_date.h"
 
 namespace planora {
 
 namespace {
-
-// Days from 1970-01-01 to a date of the proleptic Gregorian calendar.
-long long DaysFromCivil(const Date& date) {
-  const std::chrono::year_month_day day{std::chrono::year{date.year},
-                                        std::chrono::month{static_cast<unsigned>(date.month)},
-                                        std::chrono::day{static_cast<unsigned>(date.day)}};
-  return std::chrono::sys_days{day}.time_since_epoch().count();
-}
-
-long long FloorDiv(long long value, long long divisor) {
-  const long long quotient = value / divisor;
-  return (value % divisor != 0 && (value < 0) != (divisor < 0)) ? quotient - 1 : quotient;
-}
 
 // Why real time and local time parted from one reading to the next, judged by
 // the steady counts: a suspend advances the count since boot but not the
@@ -29,18 +16,6 @@ LateReason GapReason(long long utcMs, long long awakeMs, long long sinceBootMs) 
 }
 
 }  // namespace
-
-long long LocalMilliseconds(const DateTime& when) { return DaysFromCivil(when.date) * 86'400'000 + when.time.ms; }
-
-long long LocalSeconds(const DateTime& when) { return DaysFromCivil(when.date) * 86'400 + when.time.ms / 1000; }
-
-DateTime FromLocalSeconds(long long seconds) {
-  const long long days = FloorDiv(seconds, 86'400);
-  const std::chrono::year_month_day day{std::chrono::sys_days{std::chrono::days{days}}};
-  const Date date{static_cast<int>(day.year()), static_cast<int>(static_cast<unsigned>(day.month())),
-                  static_cast<int>(static_cast<unsigned>(day.day()))};
-  return DateTime{date, TimeOfDay{static_cast<std::int32_t>((seconds - days * 86'400) * 1000)}};
-}
 
 TickPlan TickPacer::Plan(const ClockReading& reading) {
   TickPlan plan;

@@ -9,13 +9,6 @@
 
 namespace planora {
 
-// Seconds and milliseconds since 1970-01-01 00:00 of the local calendar: a
-// count of local time as the clock shows it, not of real time.
-long long LocalSeconds(const DateTime& when);
-long long LocalMilliseconds(const DateTime& when);
-// The local date and whole second `seconds` after 1970-01-01 00:00.
-DateTime FromLocalSeconds(long long seconds);
-
 // What one firing of the timer serves, oldest first: the seconds it skipped,
 // a large gap's catch-up, then the current second.
 struct TickPlan {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "civil_date.h"
 #include "tick_pacer.h"
 
 namespace planora {

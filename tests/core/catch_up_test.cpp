@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "civil_date.h"
 #include "fake_clock.h"
 #include "tick_pacer.h"
 #include "times.h"

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "civil_date.h"
 #include "fake_clock.h"
 #include "memory_history.h"
 #include "tick_pacer.h"

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "civil_date.h"
 #include "times.h"
 
 namespace planora {
@@ -31,18 +32,6 @@ TEST(TickPacer, ServesEverySecondOnce) {
   EXPECT_TRUE(pacer.ShouldTick({{2026, 12, 31}, At(23, 0, 2, 5)}));
   EXPECT_EQ(TickPacer::DelayMs(At(10, 0, 0, 999)), 1 + TickPacer::kOffsetMs);
   EXPECT_EQ(TickPacer::DelayMs(At(10, 0, 0, 5)), 995 + TickPacer::kOffsetMs);
-}
-
-TEST(LocalSeconds, CountsTheLocalCalendarBothWays) {
-  const DateTime cases[] = {
-      {{1970, 1, 1}, At(0, 0, 0)},   {{1969, 12, 31}, At(23, 59, 59)}, {{2024, 2, 29}, At(12, 0, 1)},
-      {{2026, 3, 29}, At(2, 30, 0)}, {{2026, 12, 31}, At(23, 59, 59)}, {{2027, 1, 1}, At(0, 0, 0)},
-  };
-  for (const DateTime& when : cases) {
-    EXPECT_EQ(FromLocalSeconds(LocalSeconds(when)), when) << when.date.year << "-" << when.time.ms;
-  }
-  EXPECT_EQ(LocalSeconds({{1970, 1, 2}, At(0, 0, 1, 999)}), 86'401);
-  EXPECT_EQ(LocalMilliseconds({{1970, 1, 2}, At(0, 0, 1, 999)}), 86'401'999);
 }
 
 // A computer's clock from the outside: UTC, the zone's offset, and the two

@@ -16,6 +16,7 @@
 #include <tuple>
 #include <vector>
 
+#include "civil_date.h"
 #include "memory_history.h"
 #include "memory_store.h"
 #include "quiet_view.h"

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "civil_date.h"
 #include "scoped_time_zone_posix.h"
 #include "system_clock.h"
 #include "tick_pacer.h"

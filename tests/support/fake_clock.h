@@ -5,6 +5,7 @@
 // steady counts follow UTC, as while a program runs with nothing happening
 // to the clock.
 
+#include "civil_date.h"
 #include "clock.h"
 #include "tick_pacer.h"
 

@@ -3,6 +3,8 @@
 #include <exception>
 #include <utility>
 
+#include "civil_date.h"
+
 namespace planora {
 
 namespace {

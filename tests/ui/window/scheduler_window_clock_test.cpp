@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "civil_date.h"
 #include "fake_clock.h"
 #include "memory_history.h"
 #include "memory_store.h"
