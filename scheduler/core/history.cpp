@@ -3,6 +3,7 @@
 
 #include "history.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -89,27 +90,65 @@ std::string MomentText(const LocalMoment& when) {
   return text;
 }
 
+namespace {
+
+// Appends `c` to `out`, escaped where it is a control character.
+void AppendEscaped(std::string& out, char c) {
+  const auto byte = static_cast<unsigned char>(c);
+  if (byte >= 0x20 && byte != 0x7f) {
+    out += c;
+  } else if (c == '\r') {
+    out += "\\r";
+  } else if (c == '\n') {
+    out += "\\n";
+  } else if (c == '\t') {
+    out += "\\t";
+  } else {
+    static constexpr char kHex[] = "0123456789abcdef";
+    out += "\\x";
+    out += kHex[byte >> 4];
+    out += kHex[byte & 0xf];
+  }
+}
+
+bool IsUtf8Continuation(char c) { return (static_cast<unsigned char>(c) & 0xc0) == 0x80; }
+
+}  // namespace
+
 std::string EscapeControls(std::string_view text) {
   std::string escaped;
   escaped.reserve(text.size());
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte >= 0x20 && byte != 0x7f) {
-      escaped += c;
-    } else if (c == '\r') {
-      escaped += "\\r";
-    } else if (c == '\n') {
-      escaped += "\\n";
-    } else if (c == '\t') {
-      escaped += "\\t";
-    } else {
-      static constexpr char kHex[] = "0123456789abcdef";
-      escaped += "\\x";
-      escaped += kHex[byte >> 4];
-      escaped += kHex[byte & 0xf];
+  for (const char c : text) AppendEscaped(escaped, c);
+  return escaped;
+}
+
+std::string QuotedText(std::string_view text) {
+  std::string quoted;
+  quoted.reserve(std::min(text.size(), kMaxQuotedBytes + kCutMark.size()));
+  std::size_t i = 0;
+  for (; i < text.size(); ++i) {
+    // An escape goes in whole or not at all.
+    std::string next;
+    AppendEscaped(next, text[i]);
+    if (quoted.size() + next.size() > kMaxQuotedBytes) break;
+    quoted += next;
+  }
+  if (i == text.size()) return quoted;
+  // Not inside a UTF-8 sequence: give back the lead and continuation bytes of
+  // a character that did not fit whole (at most three; in a single-byte code
+  // page these bytes are characters of their own and no more than three go).
+  if (IsUtf8Continuation(text[i])) {
+    for (int back = 0; back < 3 && i > 0 && !quoted.empty(); ++back) {
+      const char last = text[i - 1];
+      const bool lead = (static_cast<unsigned char>(last) & 0xc0) == 0xc0;
+      if (!lead && !IsUtf8Continuation(last)) break;
+      --i;
+      quoted.pop_back();
+      if (lead) break;
     }
   }
-  return escaped;
+  quoted += kCutMark;
+  return quoted;
 }
 
 std::string HistoryLine(const HistoryEntry& entry) {
@@ -119,11 +158,11 @@ std::string HistoryLine(const HistoryEntry& entry) {
   line += ' ';
   line += KindName(entry.kind);
   line += " \"";
-  line += EscapeControls(entry.file);
+  line += QuotedText(entry.file);
   line += '"';
   if (!entry.parameters.empty()) {
     line += ' ';
-    line += EscapeControls(entry.parameters);
+    line += QuotedText(entry.parameters);
   }
   if (entry.result.started) {
     line += " started";
@@ -131,7 +170,7 @@ std::string HistoryLine(const HistoryEntry& entry) {
     line += " failed";
     if (!entry.result.failure.empty()) {
       line += ": ";
-      line += EscapeControls(entry.result.failure);
+      line += QuotedText(entry.result.failure);
     }
   }
   line += LateText(entry.lateSeconds, entry.reason);

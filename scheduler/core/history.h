@@ -4,6 +4,7 @@
 // made late, twice or not at all. Writing the history never disturbs the
 // schedule: a history that cannot be written is skipped.
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -67,6 +68,17 @@ std::string_view ReasonName(LateReason reason);  // "", "stall", "time step", "d
 std::string MomentText(const LocalMoment& when);
 // `text` with every control character escaped as described at HistoryLine.
 std::string EscapeControls(std::string_view text);
+
+// The most bytes a text quoted in a line (a file, a parameter text, a reason,
+// a name) takes once escaped, so that a line stays a line and the file keeps
+// its size however long a name the user typed; a longer text is cut there and
+// ends in kCutMark.
+inline constexpr std::size_t kMaxQuotedBytes = 1000;
+inline constexpr std::string_view kCutMark = "[...]";
+// EscapeControls(text), cut after at most kMaxQuotedBytes bytes at a
+// character's boundary (never inside a UTF-8 sequence or an escape) and then
+// marked with kCutMark.
+std::string QuotedText(std::string_view text);
 
 // Where the history goes: a file on disk, or a list in tests.
 class History {

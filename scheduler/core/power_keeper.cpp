@@ -5,7 +5,7 @@
 namespace planora {
 
 std::string SlotText(const Schedule& schedule, int slot) {
-  return "slot " + std::to_string(slot) + " \"" + schedule.Recording(slot).name + '"';
+  return "slot " + std::to_string(slot) + " \"" + QuotedText(schedule.Recording(slot).name) + '"';
 }
 
 PowerKeeper::~PowerKeeper() {

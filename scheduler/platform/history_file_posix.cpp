@@ -49,16 +49,27 @@ void HistoryFile::Append(const std::string& line) noexcept {
   try {
     std::string record = line;
     record += kLineBreak;
+    // Lines quote their texts cut short (QuotedText), so none comes near the
+    // cap; one that would pass it alone is not written.
+    if (record.size() > kMaxBytes) return;
     MakeFolders(path_.parent_path());
     int fd = OpenForAppend(path_);
     if (fd == -1) return;
-    const long long size = SizeOf(fd);
-    if (size > 0 && static_cast<std::uintmax_t>(size) + record.size() > kMaxBytes) {
+    const auto wouldPassCap = [&record](int file) {
+      const long long size = SizeOf(file);
+      return size > 0 && static_cast<std::uintmax_t>(size) + record.size() > kMaxBytes;
+    };
+    if (wouldPassCap(fd)) {
       ::close(fd);
-      // Where the move fails the line still goes on the end of the full file.
       (void)std::rename(path_.c_str(), RotatedPath().c_str());
       fd = OpenForAppend(path_);
       if (fd == -1) return;
+      // Where the move failed the file is still full: the line is skipped
+      // rather than let the file grow past its cap.
+      if (wouldPassCap(fd)) {
+        ::close(fd);
+        return;
+      }
     }
     // One write for the line; only a write cut short by a signal or a full
     // disk leaves a rest, which follows as far as it goes.

@@ -43,18 +43,29 @@ void HistoryFile::Append(const std::string& line) noexcept {
     std::string record = AnsiToUtf8(line);
     if (record.empty() && !line.empty()) return;
     record += kLineBreak;
+    // Lines quote their texts cut short (QuotedText), so none comes near the
+    // cap; one that would pass it alone is not written.
+    if (record.size() > kMaxBytes) return;
     std::error_code ignored;
     std::filesystem::create_directories(path_.parent_path(), ignored);
     HANDLE file = OpenForAppend(path_);
     if (file == INVALID_HANDLE_VALUE) return;
-    LARGE_INTEGER size{};
-    if (GetFileSizeEx(file, &size) && size.QuadPart > 0 &&
-        static_cast<std::uintmax_t>(size.QuadPart) + record.size() > kMaxBytes) {
+    const auto wouldPassCap = [&record](HANDLE open) {
+      LARGE_INTEGER size{};
+      return GetFileSizeEx(open, &size) && size.QuadPart > 0 &&
+             static_cast<std::uintmax_t>(size.QuadPart) + record.size() > kMaxBytes;
+    };
+    if (wouldPassCap(file)) {
       CloseHandle(file);
-      // Where the move fails the line still goes on the end of the full file.
       MoveFileExW(path_.c_str(), RotatedPath().c_str(), MOVEFILE_REPLACE_EXISTING);
       file = OpenForAppend(path_);
       if (file == INVALID_HANDLE_VALUE) return;
+      // Where the move failed the file is still full: the line is skipped
+      // rather than let the file grow past its cap.
+      if (wouldPassCap(file)) {
+        CloseHandle(file);
+        return;
+      }
     }
     DWORD written = 0;
     WriteFile(file, record.data(), static_cast<DWORD>(record.size()), &written, nullptr);

@@ -66,6 +66,44 @@ TEST(HistoryLine, SaysWhenWhatAndHowItWent) {
   }
 }
 
+TEST(QuotedText, CutsALongTextAtACharacterBoundaryAndMarksIt) {
+  const std::string mark(kCutMark);
+  const struct {
+    const char* name;
+    std::string text;
+    std::string quoted;
+  } cases[] = {
+      {"exactly the limit stays whole", std::string(kMaxQuotedBytes, 'a'), std::string(kMaxQuotedBytes, 'a')},
+      {"one byte more is cut", std::string(kMaxQuotedBytes + 1, 'a'), std::string(kMaxQuotedBytes, 'a') + mark},
+      {"a megabyte name", std::string(1'000'000, 'n'), std::string(kMaxQuotedBytes, 'n') + mark},
+      // 999 bytes, then a two-byte character that would end at 1001: it goes whole.
+      {"never inside a UTF-8 sequence", std::string(999, 'a') + "\xc3\xa8" + "b", std::string(999, 'a') + mark},
+      {"a four-byte character that does not fit", std::string(998, 'a') + "\xf0\x9f\x93\xba" + "b",
+       std::string(998, 'a') + mark},
+      // 998 bytes, then a line break whose escape "\\n" would end at 1000: it fits;
+      // the next escape does not, and goes out whole.
+      {"never inside an escape", std::string(998, 'a') + "\n\x01", std::string(998, 'a') + "\\n" + mark},
+      {"an escape that would end past the limit", std::string(997, 'a') + "\x01", std::string(997, 'a') + mark},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(QuotedText(c.text), c.quoted) << c.name;
+  }
+}
+
+TEST(HistoryLine, ANameOfAMegabyteMakesALineOfAFewKilobytes) {
+  const std::string name(1'000'000, 'n');
+  const HistoryEntry entry{At(21, 30, 0),
+                           3,
+                           LaunchKind::Start,
+                           "../Vidmora.exe",
+                           "/StartRecord:\"" + name + "\"",
+                           LaunchResult{false, name}};
+  const std::string line = HistoryLine(entry);
+  EXPECT_LT(line.size(), 2 * (kMaxQuotedBytes + kCutMark.size()) + 200);
+  EXPECT_NE(line.find("/StartRecord:\"nnn"), std::string::npos);
+  EXPECT_EQ(line.substr(line.size() - kCutMark.size()), kCutMark);
+}
+
 TEST(GapLine, SaysWhatTheGapReplayedAndLeftOut) {
   const struct {
     const char* name;

@@ -65,6 +65,21 @@ TEST(HistoryFile, ALineThatWouldPassOneMebibyteStartsAFreshFile) {
   EXPECT_EQ(Entries(folder.path()), (std::vector<std::string>{"history.log", "history.log.1"}));
 }
 
+TEST(HistoryFile, NeverGrowsPastItsCapWhenTheFullFileCannotMove) {
+  test::TempFolder folder("planora-history-");
+  HistoryFile history(fs::path(folder.path()) / "history.log");
+  const std::string full(HistoryFile::kMaxBytes - 2, 'o');
+  WriteBytes(history.path(), full);
+  // A folder in the way of history.log.1 (not empty, so nothing replaces it).
+  fs::create_directories(history.RotatedPath() / "in the way");
+  history.Append("a line that does not fit");
+  EXPECT_EQ(ReadBytes(history.path()), full);
+  // A line too long for any file is not written at all.
+  fs::remove_all(history.RotatedPath());
+  history.Append(std::string(HistoryFile::kMaxBytes, 'x'));
+  EXPECT_EQ(ReadBytes(history.path()), full);
+}
+
 TEST(HistoryFile, APlaceThatCannotBeWrittenIsSkipped) {
   test::TempFolder folder("planora-history-");
   const fs::path root = folder.path();
