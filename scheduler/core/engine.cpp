@@ -1,6 +1,7 @@
 #include "engine.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace planora {
 
@@ -73,6 +74,27 @@ void TickAction(int slot, const ActionSlot& action, DueCheck& isDue, EffectSink&
 
 }  // namespace
 
+void SavesNeverCostALaunch::Save() {
+  try {
+    sink_.Save();
+    lastSaveFailed_ = false;
+  } catch (const std::exception& error) {
+    if (!firstFailure_) firstFailure_ = std::current_exception();
+    pending_ = error.what();
+    lastSaveFailed_ = true;
+  }
+}
+
+void SavesNeverCostALaunch::Announce(int slot, LaunchKind kind) {
+  if (lastSaveFailed_ && kind == LaunchKind::Start) sink_.NotSaved(pending_);
+  lastSaveFailed_ = false;
+  sink_.Announce(slot, kind);
+}
+
+void SavesNeverCostALaunch::Finish() {
+  if (firstFailure_) std::rethrow_exception(std::exchange(firstFailure_, nullptr));
+}
+
 std::string RecordingStamp(const TimeFormat& format, const DateTime& when) {
   std::string stamp = DateTimeText(format, when);
   std::replace(stamp.begin(), stamp.end(), '/', '-');
@@ -87,7 +109,8 @@ std::string StartParameters(const RecordingSlot& slot, Clock& clock, const TimeF
   return parameters;
 }
 
-void Tick(const Schedule& schedule, Clock& clock, const TimeFormat& format, EffectSink& sink) {
+void Tick(const Schedule& schedule, Clock& clock, const TimeFormat& format, EffectSink& effects) {
+  SavesNeverCostALaunch sink(effects);
   DueCheck isDue(clock, format);
   for (int slot : kTickOrder) {
     if (!schedule.Armed(slot)) continue;
@@ -97,6 +120,7 @@ void Tick(const Schedule& schedule, Clock& clock, const TimeFormat& format, Effe
       TickAction(slot, schedule.Action(slot), isDue, sink);
     }
   }
+  sink.Finish();
 }
 
 }  // namespace planora

@@ -1,6 +1,7 @@
 #pragma once
 // The once-a-second trigger engine.
 
+#include <exception>
 #include <string>
 #include <string_view>
 
@@ -18,7 +19,8 @@ inline constexpr std::string_view kShutdownFile = "spegni";
 inline constexpr std::string_view kShutdownParameters = "20 s";
 
 // Receives the effects of a tick, each carried out before the engine goes on.
-// An exception thrown by any of them ends the tick there.
+// An exception thrown by a launch or a disarm ends the tick there; a failed
+// save does not (see SavesNeverCostALaunch).
 class EffectSink {
  public:
   virtual ~EffectSink() = default;
@@ -30,6 +32,32 @@ class EffectSink {
     (void)slot;
     (void)kind;
   }
+  // Says that the save before the recording start announced next failed
+  // with `message`; the start is launched all the same.
+  virtual void NotSaved(const std::string& message) { (void)message; }
+};
+
+// Stands between the engine and a sink so that a storage problem (a store
+// another program holds, a full disk, a read-only memo.txt) never costs a
+// launch: the save records the schedule, the launch is what the user asked
+// for. A failed save is kept and the tick goes on; a recording start that
+// follows it is told NotSaved; Finish() throws the first failure once the
+// tick's launches are done, for the error box.
+class SavesNeverCostALaunch final : public EffectSink {
+ public:
+  explicit SavesNeverCostALaunch(EffectSink& sink) : sink_(sink) {}
+  void Launch(const std::string& file, const std::string& parameters) override { sink_.Launch(file, parameters); }
+  void Save() override;
+  void Disarm(int slot) override { sink_.Disarm(slot); }
+  void Announce(int slot, LaunchKind kind) override;
+  // Throws the first save failure of the tick, if there was one.
+  void Finish();
+
+ private:
+  EffectSink& sink_;
+  std::exception_ptr firstFailure_;
+  std::string pending_;  // the failure of the last save, while no launch has followed it
+  bool lastSaveFailed_ = false;
 };
 
 // The date-and-time text of `when` with every "/" turned into "-".
@@ -39,8 +67,8 @@ std::string RecordingStamp(const TimeFormat& format, const DateTime& when);
 std::string StartParameters(const RecordingSlot& slot, Clock& clock, const TimeFormat& format);
 
 // Compares the armed slots' times with the clock, in tick order, and hands the
-// due effects to `sink`. The clock is read afresh for every comparison, and the
-// schedule is read as it stands when each slot's turn comes.
+// due effects to `sink`; a failed save is thrown after the tick's last launch. The clock is read afresh for every
+// comparison, and the schedule is read as it stands when each slot's turn comes.
 void Tick(const Schedule& schedule, Clock& clock, const TimeFormat& format, EffectSink& sink);
 
 }  // namespace planora

@@ -174,6 +174,10 @@ std::string HistoryLine(const HistoryEntry& entry) {
     }
   }
   line += LateText(entry.lateSeconds, entry.reason);
+  if (!entry.notSaved.empty()) {
+    line += "; schedule not saved: ";
+    line += QuotedText(entry.notSaved);
+  }
   return line;
 }
 

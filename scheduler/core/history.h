@@ -38,6 +38,7 @@ struct HistoryEntry {
   LaunchResult result;
   long long lateSeconds = 0;  // 0 for a launch in its own second
   LateReason reason = LateReason::None;
+  std::string notSaved = {};  // why the save before a recording start failed, if it did
 };
 
 // One line of the history, without its line break: the local date and time
@@ -45,6 +46,8 @@ struct HistoryEntry {
 // text, the result and, for a late launch, how late and why, e.g.
 //   2026-03-29 03:00:00 +0200 slot 3 start "../Vidmora.exe" /Minimize /CH:"RAI1" started, 3600 s late (resume)
 //   2026-03-29 03:00:00 +0200 slot 12 shut-down "spegni" 20 s failed: No such file or directory
+//   2026-03-29 21:30:00 +0200 slot 3 start "../Vidmora.exe" /Minimize /CH:"RAI1" /StartRecord started; schedule
+//     not saved: Cannot create file memo.txt.
 // A control character in a text (CR, LF, tab, ...) is written as an escape
 // (\r, \n, \t, \x1b), so that every line stays one line.
 std::string HistoryLine(const HistoryEntry& entry);

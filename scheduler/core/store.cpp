@@ -102,7 +102,8 @@ std::string StoredText(ScheduleFields& fields, const StoredRow& row, const TimeF
 void SaveSchedule(ScheduleFields& fields, Registry& registry, TextFiles& files, const TimeFormat& format) {
   // The notes are CR LF text already; making sure of it keeps the file's
   // line breaks right whatever the box hands over.
-  files.WriteAll(std::string(kNotesFile), NotesText(fields.Notes()));
+  const std::string notesFile(kNotesFile);
+  if (!fields.NotesUnchanged() || !files.Exists(notesFile)) files.WriteAll(notesFile, NotesText(fields.Notes()));
   std::vector<StoredValue> values;
   values.reserve(StoredRows().size());
   for (const StoredRow& row : StoredRows()) values.push_back({row.valueName, StoredText(fields, row, format)});

@@ -95,14 +95,19 @@ class ScheduleFields {
   // The notes as memo.txt holds them: its bytes, lines joined by CR LF.
   virtual std::string Notes() = 0;
   virtual void SetNotes(const std::string& notes) = 0;
+  // Whether the notes are as the last load or save left them: memo.txt then
+  // holds them already, and a save leaves the file exactly as it is (bytes a
+  // notes box cannot show, its own line breaks, another program's changes).
+  virtual bool NotesUnchanged() { return false; }
 };
 
 // The text that a save stores for `row`: the window's value, a time written
 // in `format`, an armed flag as kArmedText or kDisarmedText.
 std::string StoredText(ScheduleFields& fields, const StoredRow& row, const TimeFormat& format);
 
-// Writes memo.txt, then the 61 values in table order; stops at the first
-// failure, leaving what was written before it.
+// Writes memo.txt (unless the notes are unchanged and the file is there),
+// then the 61 values in table order; stops at the first failure, leaving what
+// was written before it.
 void SaveSchedule(ScheduleFields& fields, Registry& registry, TextFiles& files, const TimeFormat& format);
 // Reads memo.txt when it exists, then the 61 values in table order, giving each
 // to `fields` before reading the next; stops at the first failure.

@@ -37,6 +37,7 @@ class RecordingSink : public EffectSink {
     schedule_.SetArmed(slot, false);
     effects.push_back("Disarm " + std::to_string(slot));
   }
+  void NotSaved(const std::string& message) override { effects.push_back("NotSaved " + message); }
 
   Effects effects;
   std::optional<std::string> saveError;
@@ -186,13 +187,17 @@ TEST_F(EngineTest, ARecordingAtMidnightIsStampedWithTheDateAlone) {
             (Effects{"Save", kStart + "/Minimize /CH:\"RAI1\" /StartRecord:\"notte__12-08-2004.mpg\""}));
 }
 
-TEST_F(EngineTest, AFailedSaveEndsTheTickBeforeTheStartLaunch) {
+// A storage problem never costs a launch: the start goes on, and so does
+// the rest of the second; the failure comes after them, and the start that
+// the failed save preceded is told why.
+TEST_F(EngineTest, AFailedSaveIsThrownAfterTheLaunchesOfItsSecond) {
   ArmRecording(3, At(21, 30, 0), At(23, 0, 0));
   ArmAction(7, At(21, 30, 0));
   sink.saveError = "Cannot create file memo.txt";
   clock.Set(At(21, 30, 0));
   EXPECT_EQ(FailureOf([&] { Tick(schedule, clock, format, sink); }), "Cannot create file memo.txt");
-  EXPECT_EQ(sink.effects, Effects{});  // neither the viewer nor slot 7's shut-down
+  EXPECT_EQ(sink.effects, (Effects{"NotSaved Cannot create file memo.txt",
+                                   kStart + "/Minimize /CH:\"RAI1\" /StartRecord", "Launch spegni 20 s"}));
 }
 
 TEST_F(EngineTest, AFailedSaveAfterAStopLeavesTheSlotDisarmed) {

@@ -171,6 +171,34 @@ TEST_F(PlanoraProcess, SigtermAfterAFailedLoadLeavesEveryStoredValueAsItWas) {
   EXPECT_EQ(fs::last_write_time(work_ / "memo.txt"), memoBefore);
 }
 
+// Notes the user never touched stay exactly as the file holds them, also
+// what the notes box cannot show: a zero byte and what follows it, line
+// breaks other than CR LF.
+TEST_F(PlanoraProcess, SigtermLeavesUntouchedNotesByteForByte) {
+  const TimeFormat format = ReadLocaleTimeFormat("C");
+  Schedule schedule;
+  schedule.Recording(3) = {true, "film", TimeOfDay::FromHms(22, 0, 0), TimeOfDay::FromHms(23, 0, 0), "RAI1"};
+  Store(schedule, format);
+  {
+    // Stored as another program may store it; the save writes "-1", which
+    // shows that the session's end did save.
+    SqliteRegistry registry(RegistryPath());
+    registry.WriteStoredText(kStoreKey, "attivazione3", "1");
+  }
+  const char raw[] = "first part\r\n\0second part\nLF only\rCR only";
+  const std::string notes(raw, sizeof raw - 1);
+  test::WriteBytes((work_ / "memo.txt").string(), notes);
+
+  Start();
+  std::this_thread::sleep_for(3s);  // start-up loads the schedule
+  ASSERT_EQ(kill(pid_, SIGTERM), 0);
+  EXPECT_EQ(WaitForExit(15s), 0);
+
+  SqliteRegistry registry(RegistryPath());
+  ASSERT_EQ(registry.ReadStoredText(kStoreKey, "attivazione3", "<absent>"), "-1") << StandardError();
+  EXPECT_EQ(test::ReadBytes((work_ / "memo.txt").string()), notes);
+}
+
 // Without a screen the error box reaches nobody: each error is also told on
 // standard error, and the toolkit's notes about the missing screen are not.
 TEST_F(PlanoraProcess, WithoutAScreenErrorsGoToStandardError) {

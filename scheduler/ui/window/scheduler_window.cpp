@@ -132,10 +132,12 @@ void SchedulerWindow::ServeTick(const TickPlan& plan) {
     const LocalGap gap{LocalSeconds(plan.gapAfter), now};
     catchingUp_ = gap;
     Guarded([&] {
-      const std::string account = CatchUpGap(schedule_, running_, gap, services_.clock, services_.format, *this);
+      SavesNeverCostALaunch sink(*this);
+      const std::string account = CatchUpGap(schedule_, running_, gap, services_.clock, services_.format, sink);
       const ClockReading reading = services_.clock.Read();
       AppendTo(services_.history,
                GapLine({reading.local, reading.utcOffsetSeconds}, plan.gapSeconds, plan.reason, account));
+      sink.Finish();
     });
     catchingUp_.reset();
   }
@@ -198,6 +200,7 @@ void SchedulerWindow::Save() {
   if (!registry_) return;  // start-up has not run: nothing loaded, nothing to keep
   SaveSchedule(*this, *registry_, services_.files, services_.format);
   holdsWholeSchedule_ = true;
+  if (view_.NotesModified()) savedNotesText_ = view_.Notes();
 }
 
 void SchedulerWindow::Load() {
@@ -267,12 +270,20 @@ void SchedulerWindow::SetNotes(const std::string& notes) {
   notesEncoding_ = loadedNotesEncoding_;
   view_.SetNotes(services_.viewTexts == ViewTexts::FileBytes ? notes : DecodeText(notes, loadedNotesEncoding_));
   loadedNotes_ = notes;
+  savedNotesText_.reset();
+}
+
+// Untouched since the load, or edited but saved since as they stand.
+bool SchedulerWindow::NotesUnchanged() {
+  if (!view_.NotesModified()) return true;
+  return savedNotesText_ && view_.Notes() == *savedNotesText_;
 }
 
 // The launch first, then what it did: the set of running recordings, and a
 // line of history with the real time of the launch.
 void SchedulerWindow::Launch(const std::string& file, const std::string& parameters) {
   const std::optional<std::pair<int, LaunchKind>> announced = std::exchange(announced_, std::nullopt);
+  std::string notSaved = std::exchange(notSaved_, std::string());
   const LaunchResult result = services_.launch(file, parameters);
   if (!announced) return;
   const auto [slot, kind] = *announced;
@@ -290,6 +301,7 @@ void SchedulerWindow::Launch(const std::string& file, const std::string& paramet
   entry.result = result;
   entry.lateSeconds = lateSeconds_;
   entry.reason = lateReason_;
+  entry.notSaved = std::move(notSaved);
   if (catchingUp_ && IsRecordingSlot(slot)) {
     const RecordingSlot& recording = schedule_.Recording(slot);
     const std::optional<long long> due =
@@ -300,6 +312,8 @@ void SchedulerWindow::Launch(const std::string& file, const std::string& paramet
 }
 
 void SchedulerWindow::Announce(int slot, LaunchKind kind) { announced_ = std::make_pair(slot, kind); }
+
+void SchedulerWindow::NotSaved(const std::string& message) { notSaved_ = message; }
 
 void SchedulerWindow::Disarm(int slot) {
   SetCheckBoxState(slot, false);

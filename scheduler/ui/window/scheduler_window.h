@@ -115,12 +115,14 @@ class SchedulerWindow : private ScheduleFields, private EffectSink {
   // The notes go to the view as UTF-8 text and come back as memo.txt's bytes.
   std::string Notes() override;
   void SetNotes(const std::string& notes) override;
+  bool NotesUnchanged() override;
 
   // EffectSink: the engine's effects, carried out at once.
   void Launch(const std::string& file, const std::string& parameters) override;
   void Save() override;
   void Disarm(int slot) override;
   void Announce(int slot, LaunchKind kind) override;
+  void NotSaved(const std::string& message) override;
 
   WindowView& view_;
   WindowServices services_;
@@ -137,6 +139,9 @@ class SchedulerWindow : private ScheduleFields, private EffectSink {
   // The encoding in which edited notes are written: the loaded file's, until
   // a character that Windows-1252 cannot hold makes the file UTF-8.
   TextEncoding notesEncoding_ = TextEncoding::Utf8;
+  // The notes box's text as the last save wrote it after an edit: the box
+  // stays "modified", but what it holds is in memo.txt already.
+  std::optional<std::string> savedNotesText_;
   // Whether the window holds a schedule that the user has seen whole: set by
   // a load that ran to its end and by every save that succeeded, cleared by a
   // load that failed. Only then may a session end save without asking.
@@ -146,6 +151,8 @@ class SchedulerWindow : private ScheduleFields, private EffectSink {
   std::set<int> running_;
   // The slot and kind that the engine announced for its next launch.
   std::optional<std::pair<int, LaunchKind>> announced_;
+  // Why the save before the announced recording start failed, for its history line.
+  std::string notSaved_;
   // How the seconds being served stand: late by how many seconds and why, or
   // inside a large gap's catch-up.
   long long lateSeconds_ = 0;

@@ -91,5 +91,44 @@ TEST(FileBytesNotes, EditedNotesAreWrittenAsTheViewHoldsThem) {
   EXPECT_EQ(files.files["memo.txt"], "nuove note \xe8\r\nriga due");
 }
 
+// A save leaves memo.txt alone while the notes are as the last load or save
+// left them: bytes the box cannot hold, other line breaks, another program's
+// changes all stay. An edit is written once; the file is made when absent.
+TEST(FileBytesNotes, NotesAsLastLoadedOrSavedLeaveTheFileAlone) {
+  for (const ViewTexts viewTexts : {ViewTexts::FileBytes, ViewTexts::Utf8}) {
+    SCOPED_TRACE(viewTexts == ViewTexts::Utf8 ? "UTF-8 view" : "file bytes view");
+    test::FakeClock clock{test::At(12, 0, 0)};
+    test::MemoryFiles files;
+    test::MemoryRegistry registry;
+    BytesView view;
+    const char raw[] = "first part\r\n\0second part\nLF\rCR";
+    const std::string loaded(raw, sizeof raw - 1);
+    files.files["memo.txt"] = loaded;
+    files.files["canali.txt"] = "RAI1";
+    SchedulerWindow window(
+        view, {clock, files, [&] { return registry.Borrow(); },
+               [](const std::string&, const std::string&) { return LaunchResult{}; }, TimeFormat{}, viewTexts});
+    window.StartUp();
+    window.SaveClicked();
+    EXPECT_EQ(files.files["memo.txt"], loaded);
+
+    files.files["memo.txt"] = "changed by another program";
+    window.SaveClicked();
+    EXPECT_EQ(files.files["memo.txt"], "changed by another program");
+
+    view.notes = "typed";
+    view.notesModified = true;
+    window.SaveClicked();
+    EXPECT_EQ(files.files["memo.txt"], "typed");
+    files.files["memo.txt"] = "changed again";
+    window.SaveClicked();  // the box still holds what was saved
+    EXPECT_EQ(files.files["memo.txt"], "changed again");
+
+    files.files.erase("memo.txt");
+    window.SaveClicked();
+    EXPECT_EQ(files.files["memo.txt"], "typed");
+  }
+}
+
 }  // namespace
 }  // namespace planora

@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "fake_clock.h"
+#include "memory_history.h"
 #include "memory_store.h"
 #include "times.h"
 
@@ -160,6 +161,8 @@ TEST_F(SchedulerWindowTest, AFailedSaveKeepsTheWindowAsItWas) {
   StoreASchedule();
   auto window = MakeWindow(view);
   window->StartUp();
+  view.notes = "edited";  // edited notes are written, and fail
+  view.notesModified = true;
   files.readOnly = true;
   view.log.clear();
   const int before = registry.writes;
@@ -361,16 +364,40 @@ TEST_F(SchedulerWindowTest, TheClockDisplayIsSetOnlyWhileItCanBeSeen) {
   EXPECT_EQ(view.clock, At(21, 30, 1, 5));
 }
 
-TEST_F(SchedulerWindowTest, AFailedSaveInATickIsShownAndNothingIsLaunched) {
+// The save records the schedule; the launch is what the user asked for. A
+// store that refuses the save before a start (another program holds it, a
+// full disk) shows its error after the start, which the history line of that
+// start tells too; the rest of the second is served as well.
+TEST_F(SchedulerWindowTest, AFailedSaveInATickIsShownAfterTheStartItPrecedes) {
   StoreASchedule();
-  auto window = MakeWindow(view);
-  window->StartUp();
+  test::MemoryHistory history;
+  WindowServices services{clock, files, [this] { return registry.Borrow(); },
+                          [this](const std::string& file, const std::string& parameters) {
+                            view.log.push_back("launch " + file + " " + parameters);
+                            return LaunchResult{true, {}};
+                          },
+                          TimeFormat{}};
+  services.history = &history;
+  SchedulerWindow window(view, services);
+  window.StartUp();
+  // Slot 4 starts in the same second, after slot 3 in tick order.
+  window.TextEdited(4, Field::Name, "auto");
+  window.TextEdited(4, Field::Channel, "RAI2");
+  window.TimeEdited(4, Field::Start, At(21, 30, 0));
+  window.TimeEdited(4, Field::Stop, At(22, 0, 0));
+  window.CheckBoxToggled(4, true);
   view.log.clear();
-  files.readOnly = true;
+  registry.refuse = "nomempg1";
   clock.Set(At(21, 30, 0));
-  window->TimerTick();
-  EXPECT_TRUE(view.log.empty());
-  EXPECT_EQ(view.errors, std::vector<std::string>{"Cannot create file memo.txt."});
+  window.TimerTick();
+  EXPECT_EQ(view.log, (std::vector<std::string>{
+                          "launch ../Vidmora.exe /Minimize /CH:\"RAI1\" /StartRecord:\"film__12-08-2004 21:30:00.mpg\"",
+                          "launch ../Vidmora.exe /Minimize /CH:\"RAI2\" /StartRecord"}));
+  EXPECT_EQ(view.errors, std::vector<std::string>{"Failed to set data for 'nomempg1'"});
+  ASSERT_EQ(history.lines.size(), 2u);
+  for (const std::string& line : history.lines) {
+    EXPECT_TRUE(line.ends_with("started; schedule not saved: Failed to set data for 'nomempg1'")) << line;
+  }
 }
 
 TEST_F(SchedulerWindowTest, EditChannelsHandsTheListToTheLauncher) {
