@@ -38,17 +38,9 @@ exe="$build/scheduler/planora.exe"
 source "$root/scripts/lib/schedule.sh"
 source "$root/scripts/lib/xvfb.sh"
 source "$root/scripts/lib/wine.sh"
+source "$root/scripts/lib/scratch.sh"
 
-tmp=$(mktemp -d "${TMPDIR:-/tmp}/planora-win32-figures.XXXXXX")
-xvfb_pid=""
-finish() {
-  kill $(jobs -p) 2>/dev/null || true
-  wine_end_prefix
-  [ -z "$xvfb_pid" ] || kill "$xvfb_pid" 2>/dev/null || true
-  rm -rf "$tmp"
-}
-trap finish EXIT
-trap 'exit 1' INT TERM  # so that an interrupted run cleans up too
+make_scratch planora-win32-figures
 
 # The viewer's stand-in, built here: it is a bench tool, not part of the build.
 x86_64-w64-mingw32-g++-posix -std=c++20 -O2 -Wall -Wextra -Wpedantic -static -mwindows \
@@ -56,10 +48,7 @@ x86_64-w64-mingw32-g++-posix -std=c++20 -O2 -Wall -Wextra -Wpedantic -static -mw
 mkdir -p "$tmp/work"
 "$root/scripts/sample-channels.sh" >"$tmp/work/canali.txt"
 
-unset DISPLAY WAYLAND_DISPLAY
-start_xvfb "$tmp"
-xvfb_pid=$!
-export DISPLAY=$display
+scratch_display
 wine_start_prefix "$tmp"
 
 # Starts planora.exe in the working folder and waits for its window; sets

@@ -32,6 +32,10 @@ else()
   set(CPACK_DEBIAN_PACKAGE_SECTION video)
   set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+  # The window's font: Liberation Sans, metric-compatible with Arial, where
+  # the window's labels fit as designed. The libraries' packages (shlibdeps)
+  # are added to this list.
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation2")
   set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "wine, xdg-utils")
   # CPack puts the summary above it as the synopsis.
   set(CPACK_DEBIAN_PACKAGE_DESCRIPTION

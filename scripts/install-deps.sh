@@ -10,6 +10,8 @@ packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   libsqlite3-dev sqlite3
   qt6-base-dev libgl-dev
+  # the window's font (Liberation Sans), where its labels fit
+  fonts-liberation2
   libasound2-dev
   locales
   tzdata faketime

@@ -83,8 +83,10 @@ QFont WithPixelSize(QFont font, int pixels) {
 
 // Puts `text` into an editable combo box: the list entry that matches it
 // exactly becomes the current one; a text that is no entry stands alone.
-void SetComboText(QComboBox* box, const QString& text) {
-  if (box->currentText() == text) return;
+// Returns whether the text changed: setting the same text again would move
+// the cursor of a box being typed in, so it is left alone.
+bool SetComboText(QComboBox* box, const QString& text) {
+  if (box->currentText() == text) return false;
   const int index = box->findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive);
   if (index >= 0) {
     box->setCurrentIndex(index);
@@ -92,7 +94,12 @@ void SetComboText(QComboBox* box, const QString& text) {
     box->setCurrentIndex(-1);
     box->setEditText(text);
   }
+  return true;
 }
+
+// A run-file box shows the start of a text too long for it, as the Windows
+// window's does: Qt leaves the cursor, and so the view, at the end.
+void ShowStart(QComboBox* box) { box->lineEdit()->setCursorPosition(0); }
 
 }  // namespace
 
@@ -200,6 +207,7 @@ void QtSchedulerWindow::MakeTextBox(int slot, Field field, Box box, int tab, QtT
   combo->lineEdit()->setMaxLength(kUnlimitedLength);
   for (std::string_view entry : DesignList(slot)) combo->addItem(Q(entry));
   SetComboText(combo, Q(Slot(slot).initialText));
+  if (field == Field::File) ShowStart(combo);
   Place(combo, box);
   connect(combo, &QComboBox::currentTextChanged, this,
           [this, slot, field](const QString& text) { logic_.TextEdited(slot, field, text.toStdString()); });
@@ -353,7 +361,7 @@ void QtSchedulerWindow::SetText(int slot, Field field, const std::string& text) 
   }
   QComboBox* box = textBoxes_.at(static_cast<std::size_t>(slot));
   const QSignalBlocker block(box);
-  SetComboText(box, value);
+  if (SetComboText(box, value) && field == Field::File) ShowStart(box);
 }
 
 void QtSchedulerWindow::SetTime(int slot, Field field, TimeOfDay time) {
@@ -408,7 +416,10 @@ void QtSchedulerWindow::ApplyTimeline(const TimelineLayout& layout) {
   }
   for (const TimelineMarker& marker : layout.markers) {
     const auto slot = static_cast<std::size_t>(marker.slot);
-    PlaceMarker(markers_.at(slot), markerLefts_.at(slot), marker.top, marker.caption);
+    // A parked marker is out of sight: wholly above the window's inside, so
+    // that no row of its text shows at the top edge.
+    const int top = marker.top == kParkedTop ? -kLabelHeight : marker.top;
+    PlaceMarker(markers_.at(slot), markerLefts_.at(slot), top, marker.caption);
   }
   PlaceMarker(nowMarker_, kNowMarker.box.left, layout.now.top, layout.now.caption);
 }

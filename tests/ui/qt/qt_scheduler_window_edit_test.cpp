@@ -10,6 +10,7 @@
 #include <QTest>
 #include <QTimeEdit>
 #include <functional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -65,6 +66,40 @@ TEST_F(EditTest, TheEngineDisarmsAtTheStopTimeClearingTheBoxAndParkingTheBar) {
   EXPECT_EQ(launches_[0].second, "/StopRecord /Exit");
   EXPECT_EQ(Stored("attivazione1"), "0");
   EXPECT_TRUE(errors_.Take().empty());
+}
+
+// An action marker shows at its time's row while armed; parked, it lies
+// wholly above the window's inside, so that no row of its text shows.
+TEST_F(EditTest, AParkedActionMarkerLiesWhollyAboveTheWindow) {
+  struct Case {
+    int slot;
+    const char* checkBox;
+    const char* marker;
+    TimeOfDay time;
+  };
+  const Case cases[] = {
+      {7, "CheckBox7", "a7", TimeOfDay::FromHms(2, 0, 0)},
+      {8, "CheckBox8", "a8", TimeOfDay::FromHms(17, 0, 0)},
+      {9, "CheckBox9", "a9", TimeOfDay::FromHms(0, 0, 0)},
+      {10, "CheckBox10", "a10", TimeOfDay::FromHms(23, 59, 0)},
+  };
+  for (const Case& c : cases) {
+    QWidget* marker = Find(c.marker);
+    EXPECT_FALSE(form_->rect().intersects(marker->geometry())) << c.marker << " before arming";
+    EXPECT_LT(marker->geometry().bottom(), 0) << c.marker;
+
+    Find<QTimeEdit>(("tempstart" + std::to_string(c.slot)).c_str())
+        ->setTime(QTime(c.time.Hour(), c.time.Minute(), c.time.Second()));
+    QTest::mouseClick(Find<QCheckBox>(c.checkBox), Qt::LeftButton);
+    ASSERT_TRUE(form_->logic().schedule().Armed(c.slot)) << c.marker;
+    EXPECT_EQ(marker->y(), TimelineRow(c.time.Hour(), c.time.Minute())) << c.marker;
+    EXPECT_TRUE(form_->rect().intersects(marker->geometry())) << c.marker;
+
+    QTest::mouseClick(Find<QCheckBox>(c.checkBox), Qt::LeftButton);
+    ASSERT_FALSE(form_->logic().schedule().Armed(c.slot)) << c.marker;
+    EXPECT_FALSE(form_->rect().intersects(marker->geometry())) << c.marker << " after disarming";
+    EXPECT_LT(marker->geometry().bottom(), 0) << c.marker;
+  }
 }
 
 // The clock display follows the ticks while the window can be seen: not
@@ -226,6 +261,43 @@ TEST_F(EditTest, TextsOfAnyLengthStayWhole) {
   form_->SetText(4, Field::Channel, longText);
   EXPECT_EQ(Find<QLineEdit>("nomempg4")->text().size(), 40'000);
   EXPECT_EQ(Find<QComboBox>("Csceltacanale4")->currentText().size(), 40'000);
+}
+
+// A run-file text too long for its box shows its start, however it comes
+// into the box, and stays whole.
+TEST_F(EditTest, ARunFileTooLongForItsBoxShowsItsStart) {
+  const QString longFile = QStringLiteral("C:\\Programmi\\Vidmora\\registrazioni\\chiudi_tutto_batch_1.bat");
+  const QString entry = QStringLiteral("disconnetti_internet.bat");  // an entry of the box's list
+  struct Case {
+    const char* how;
+    const char* box;
+    QString text;
+    std::function<void()> put;
+  };
+  const Case cases[] = {
+      {"set by the logic", "Edit1", longFile, [&] { form_->SetText(8, Field::File, longFile.toStdString()); }},
+      {"a list entry set by the logic", "Edit2", entry, [&] { form_->SetText(9, Field::File, entry.toStdString()); }},
+      {"loaded by Ricarica", "Edit3", longFile,
+       [&] {
+         StoreSchedule({{"Edit3", longFile.toStdString()}});
+         ClickReload();
+       }},
+  };
+  for (const Case& c : cases) {
+    c.put();
+    Pump();
+    auto* box = Find<QComboBox>(c.box);
+    QLineEdit* edit = box->lineEdit();
+    EXPECT_EQ(box->currentText(), c.text) << c.how;
+    // Too long indeed: the box cannot show it all.
+    EXPECT_GT(edit->fontMetrics().horizontalAdvance(c.text), edit->width()) << c.how;
+    EXPECT_EQ(edit->cursorPosition(), 0) << c.how;
+    // Drawn, the box shows the text's first character at its left edge.
+    edit->grab();
+    EXPECT_LT(edit->inputMethodQuery(Qt::ImCursorRectangle).toRect().center().x(), edit->width() / 4) << c.how;
+  }
+  EXPECT_EQ(form_->logic().schedule().Action(10).file, longFile.toStdString());
+  EXPECT_TRUE(errors_.Take().empty());
 }
 
 // The notes box holds LF; the store sees CR LF.

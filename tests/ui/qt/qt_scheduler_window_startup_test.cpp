@@ -57,7 +57,7 @@ TEST_F(StartupTest, LoadsTheStoredScheduleAndLaysOutTheTimeline) {
   EXPECT_EQ(Find("a7")->y(), TimelineRow(1, 0));
   EXPECT_EQ(Find<QLabel>("a7")->text(), QStringLiteral("spegni [01:00:00]"));
   EXPECT_EQ(Find<QLabel>("a8")->text(), QStringLiteral("batch_1.bat [00:00:00]"));
-  EXPECT_EQ(Find("a8")->y(), kParkedTop);
+  EXPECT_LT(Find("a8")->geometry().bottom(), 0);
   EXPECT_EQ(Find("lc")->y(), TimelineRow(12, 0) - 6);
   EXPECT_EQ(Find<QLabel>("lc")->text(), QStringLiteral("12:00:00---"));
   EXPECT_EQ(Find("lc")->x(), 422);
