@@ -113,7 +113,9 @@ void SaveSchedule(ScheduleFields& fields, Registry& registry, TextFiles& files, 
 void LoadSchedule(ScheduleFields& fields, Registry& registry, TextFiles& files, const TimeFormat& format) {
   const std::string notesFile(kNotesFile);
   if (files.Exists(notesFile)) {
-    std::string notes = NotesText(files.ReadAll(notesFile));
+    const std::string bytes = files.ReadAll(notesFile, kNotesCapacity);
+    if (bytes.size() > kNotesCapacity) throw std::runtime_error("Text exceeds memo capacity");
+    std::string notes = NotesText(bytes);
     if (notes.size() > kNotesCapacity) throw std::runtime_error("Text exceeds memo capacity");
     fields.SetNotes(notes);
   }
@@ -122,14 +124,26 @@ void LoadSchedule(ScheduleFields& fields, Registry& registry, TextFiles& files, 
   }
 }
 
+namespace {
+
+// canali.txt's bytes, up to its capacity.
+std::string ChannelListBytes(TextFiles& files) {
+  const std::string name(kChannelFile);
+  std::string bytes = files.ReadAll(name, kChannelListCapacity);
+  if (bytes.size() > kChannelListCapacity) throw std::runtime_error("Cannot open file " + name + ": larger than 1 MiB");
+  return bytes;
+}
+
+}  // namespace
+
 std::vector<std::string> ReadChannelList(TextFiles& files) {
-  const std::string bytes = files.ReadAll(std::string(kChannelFile));
+  const std::string bytes = ChannelListBytes(files);
   const std::string_view list = UpToZeroByte(bytes);
   return SplitLines(DecodeText(list, EncodingOf(list)));
 }
 
 std::vector<std::string> ReadChannelListBytes(TextFiles& files) {
-  const std::string bytes = files.ReadAll(std::string(kChannelFile));
+  const std::string bytes = ChannelListBytes(files);
   return SplitLines(UpToZeroByte(bytes));
 }
 

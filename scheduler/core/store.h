@@ -23,6 +23,12 @@ inline constexpr std::string_view kChannelFile = "canali.txt";
 // file before every recording start) quick. A bigger file is not notes.
 inline constexpr std::size_t kNotesCapacity = std::size_t{1} << 20;
 
+// The most a side file is read whole; the callers ask for less.
+inline constexpr std::size_t kReadAllBytes = std::size_t{64} << 20;
+// The most canali.txt may hold: a list of channels is a few kilobytes, and
+// 1 MiB keeps the channel boxes quick to fill.
+inline constexpr std::size_t kChannelListCapacity = std::size_t{1} << 20;
+
 // The armed flag as it is written; any number reads back (non-zero: armed).
 inline constexpr std::string_view kArmedText = "-1";
 inline constexpr std::string_view kDisarmedText = "0";
@@ -62,8 +68,13 @@ class TextFiles {
  public:
   virtual ~TextFiles() = default;
   virtual bool Exists(const std::string& name) = 0;
-  // Throws "Cannot open file <name>".
-  virtual std::string ReadAll(const std::string& name) = 0;
+  // The file's bytes; of a file longer than `maxBytes`, only its first
+  // maxBytes + 1 (the caller sees by the size that it is too long), so that
+  // no file can make the reader take all memory. Only regular files are
+  // read, and an open never waits (a FIFO would wait for a writer).
+  // Throws "Cannot open file <name>", or for a file that is no regular file
+  // "Cannot open file <name>: not a regular file".
+  virtual std::string ReadAll(const std::string& name, std::size_t maxBytes = kReadAllBytes) = 0;
   // Creates the file or replaces it whole: a failed write leaves the old
   // file as it was. Throws "Cannot create file <name>".
   virtual void WriteAll(const std::string& name, std::string_view bytes) = 0;

@@ -14,8 +14,7 @@ class DiskTextFiles : public TextFiles {
  public:
   // True for a file (not a folder) that exists.
   bool Exists(const std::string& name) override;
-  // Throws "Cannot open file <name>".
-  std::string ReadAll(const std::string& name) override;
+  std::string ReadAll(const std::string& name, std::size_t maxBytes = kReadAllBytes) override;
   // Writes the bytes whole into a temporary file in the target's folder and
   // renames it over the target, so that a failure on the way leaves the old
   // file as it was. A symbolic link stays and its file is replaced. A

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <stdexcept>
@@ -148,18 +149,23 @@ bool DiskTextFiles::Exists(const std::string& name) {
   return ::stat(name.c_str(), &info) == 0 && !S_ISDIR(info.st_mode);
 }
 
-std::string DiskTextFiles::ReadAll(const std::string& name) {
+std::string DiskTextFiles::ReadAll(const std::string& name, std::size_t maxBytes) {
   const auto fail = [&]() -> std::runtime_error { return std::runtime_error("Cannot open file " + name); };
-  FileDescriptor file(::open(name.c_str(), O_RDONLY | O_CLOEXEC));
+  // Without O_NONBLOCK a FIFO would hold the open until some writer came.
+  FileDescriptor file(::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
   if (file.get() < 0) throw fail();
   struct stat info {};
   if (::fstat(file.get(), &info) != 0 || S_ISDIR(info.st_mode)) throw fail();
+  // A FIFO, a device (/dev/zero has no end), a socket: not a side file.
+  if (!S_ISREG(info.st_mode)) throw std::runtime_error("Cannot open file " + name + ": not a regular file");
 
+  // One byte past the limit tells the caller that the file is longer.
+  const std::size_t limit = maxBytes + 1;
   std::string bytes;
-  if (info.st_size > 0) bytes.reserve(static_cast<std::size_t>(info.st_size));
+  if (info.st_size > 0) bytes.reserve(std::min(static_cast<std::size_t>(info.st_size), limit));
   char buffer[64 * 1024];
-  for (;;) {
-    const ssize_t got = ::read(file.get(), buffer, sizeof buffer);
+  while (bytes.size() < limit) {
+    const ssize_t got = ::read(file.get(), buffer, std::min(sizeof buffer, limit - bytes.size()));
     if (got == 0) break;
     if (got < 0) {
       if (errno == EINTR) continue;

@@ -2,8 +2,10 @@
 // translation of line breaks or code pages.
 
 #define WIN32_LEAN_AND_MEAN
+#define NOMINMAX
 #include <windows.h>
 
+#include <algorithm>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -116,7 +118,7 @@ bool DiskTextFiles::Exists(const std::string& name) {
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
 }
 
-std::string DiskTextFiles::ReadAll(const std::string& name) {
+std::string DiskTextFiles::ReadAll(const std::string& name, std::size_t maxBytes) {
   const auto fail = [&] { return std::runtime_error("Cannot open file " + name); };
   // Others may read alongside, but nobody may write while we read, so the
   // text is never half of an old file and half of a new one. A folder does
@@ -124,14 +126,23 @@ std::string DiskTextFiles::ReadAll(const std::string& name) {
   FileHandle file(
       CreateFileA(name.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file.Valid()) throw fail();
+  // A pipe or a device (CON, NUL, a serial port) is not a side file.
+  if (GetFileType(file.get()) != FILE_TYPE_DISK) {
+    throw std::runtime_error("Cannot open file " + name + ": not a regular file");
+  }
 
+  // One byte past the limit tells the caller that the file is longer.
+  const std::size_t limit = maxBytes + 1;
   std::string bytes;
   LARGE_INTEGER size{};
-  if (GetFileSizeEx(file.get(), &size) && size.QuadPart > 0) bytes.reserve(static_cast<std::size_t>(size.QuadPart));
+  if (GetFileSizeEx(file.get(), &size) && size.QuadPart > 0) {
+    bytes.reserve(std::min(static_cast<std::size_t>(size.QuadPart), limit));
+  }
   char buffer[64 * 1024];
-  for (;;) {
+  while (bytes.size() < limit) {
     DWORD got = 0;
-    if (!ReadFile(file.get(), buffer, sizeof buffer, &got, nullptr)) throw fail();
+    const auto want = static_cast<DWORD>(std::min(sizeof buffer, limit - bytes.size()));
+    if (!ReadFile(file.get(), buffer, want, &got, nullptr)) throw fail();
     if (got == 0) break;
     bytes.append(buffer, got);
   }

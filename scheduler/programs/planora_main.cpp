@@ -67,6 +67,10 @@ class PlainX11Images {
 
 int main(int argc, char** argv) {
   using namespace planora;
+  // A file-size limit (ulimit -f, as services and quotas set) must not kill
+  // the scheduler at the save before a recording: ignored, the signal turns
+  // into EFBIG, and each write past the limit fails on its own error path.
+  std::signal(SIGXFSZ, SIG_IGN);
   UseOffscreenWithoutDisplay();
 
   // The program reads no arguments: Qt is given the program name alone.

@@ -54,9 +54,9 @@ class FuzzRegistry : public Registry {
 class FuzzFiles : public TextFiles {
  public:
   bool Exists(const std::string& name) override { return notes && name == kNotesFile; }
-  std::string ReadAll(const std::string& name) override {
+  std::string ReadAll(const std::string& name, std::size_t maxBytes) override {
     if (!Exists(name)) throw std::runtime_error("Cannot open file " + name);
-    return *notes;
+    return notes->substr(0, maxBytes < notes->size() ? maxBytes + 1 : std::string::npos);
   }
   void WriteAll(const std::string&, std::string_view) override { PLANORA_FUZZ_CHECK(false); }
 

@@ -8,6 +8,7 @@
 
 #include "failure.h"
 #include "file_bytes.h"
+#include "memory_store.h"
 #include "model_fields.h"
 #include "store.h"
 #include "system_posix.h"
@@ -80,6 +81,38 @@ TEST_F(SideFiles, FailuresNameTheFile) {
   EXPECT_EQ(FailureOf([&] { files.ReadAll("memo.txt"); }), "Cannot open file memo.txt");
   EXPECT_EQ(FailureOf([&] { files.ReadAll("canali.txt"); }), "Cannot open file canali.txt");
   EXPECT_EQ(FailureOf([&] { files.WriteAll("no/such/folder.txt", ""); }), "Cannot create file no/such/folder.txt");
+}
+
+// A FIFO would hold a plain open until a writer came, and a link to
+// /dev/zero would read without end: only regular files are read, at once,
+// and never more than one byte past what the caller asks for.
+TEST_F(SideFiles, SpecialFilesAreRefusedAtOnceAndLongFilesReadOnlyInPart) {
+  ASSERT_EQ(::mkfifo((folder / "memo.txt").c_str(), 0600), 0);
+  ASSERT_EQ(::symlink("/dev/zero", (folder / "canali.txt").c_str()), 0);
+  EXPECT_TRUE(files.Exists("memo.txt"));
+  EXPECT_EQ(FailureOf([&] { files.ReadAll("memo.txt"); }), "Cannot open file memo.txt: not a regular file");
+  EXPECT_EQ(FailureOf([&] { files.ReadAll("canali.txt", 10); }), "Cannot open file canali.txt: not a regular file");
+
+  WriteBytes(folder / "long.txt", std::string(100'000, 'l'));
+  EXPECT_EQ(files.ReadAll("long.txt", 99'999).size(), 100'000u);
+  EXPECT_EQ(files.ReadAll("long.txt", 100'000).size(), 100'000u);
+  EXPECT_EQ(files.ReadAll("long.txt", 10), std::string(11, 'l'));
+}
+
+// The loads that read side files keep to their limits: the notes box's
+// capacity, and 1 MiB of channel list.
+TEST_F(SideFiles, NotesAndChannelListsPastTheirLimitsAreRefused) {
+  WriteBytes(folder / "canali.txt", std::string(kChannelListCapacity, 'c'));
+  EXPECT_EQ(ReadChannelList(files).size(), 1u);
+  WriteBytes(folder / "canali.txt", std::string(kChannelListCapacity + 1, 'c'));
+  EXPECT_EQ(FailureOf([&] { ReadChannelList(files); }), "Cannot open file canali.txt: larger than 1 MiB");
+  EXPECT_EQ(FailureOf([&] { ReadChannelListBytes(files); }), "Cannot open file canali.txt: larger than 1 MiB");
+
+  Schedule schedule;
+  ModelFields fields(schedule);
+  MemoryRegistry registry;
+  WriteBytes(folder / "memo.txt", std::string(kNotesCapacity + 1, '\0'));
+  EXPECT_EQ(FailureOf([&] { LoadSchedule(fields, registry, files, TimeFormat{}); }), "Text exceeds memo capacity");
 }
 
 TEST_F(SideFiles, WriteFailingMidwayKeepsTheOldNotesAndLeavesNoTemporary) {

@@ -46,9 +46,9 @@ void MemoryRegistry::Checkpoint() {
 
 bool MemoryFiles::Exists(const std::string& name) { return files.count(name) != 0; }
 
-std::string MemoryFiles::ReadAll(const std::string& name) {
+std::string MemoryFiles::ReadAll(const std::string& name, std::size_t maxBytes) {
   if (!Exists(name)) throw std::runtime_error("Cannot open file " + name);
-  return files.at(name);
+  return files.at(name).substr(0, maxBytes < files.at(name).size() ? maxBytes + 1 : std::string::npos);
 }
 
 void MemoryFiles::WriteAll(const std::string& name, std::string_view bytes) {

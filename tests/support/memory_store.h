@@ -37,7 +37,7 @@ class MemoryRegistry : public Registry {
 class MemoryFiles : public TextFiles {
  public:
   bool Exists(const std::string& name) override;
-  std::string ReadAll(const std::string& name) override;
+  std::string ReadAll(const std::string& name, std::size_t maxBytes = kReadAllBytes) override;
   void WriteAll(const std::string& name, std::string_view bytes) override;
 
   std::map<std::string, std::string> files;

@@ -29,7 +29,9 @@ namespace planora::test {
 class CountingFiles : public TextFiles {
  public:
   bool Exists(const std::string& name) override { return disk_.Exists(name); }
-  std::string ReadAll(const std::string& name) override { return disk_.ReadAll(name); }
+  std::string ReadAll(const std::string& name, std::size_t maxBytes = kReadAllBytes) override {
+    return disk_.ReadAll(name, maxBytes);
+  }
   void WriteAll(const std::string& name, std::string_view bytes) override {
     ++writes_[name];
     disk_.WriteAll(name, bytes);
