@@ -7,6 +7,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -18,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "instance_places_posix.h"
 #include "registry_sqlite.h"
 #include "schedule_samples.h"
 #include "temp_folder.h"
@@ -41,6 +43,15 @@ class PlanoraProcessTest : public ::testing::Test {
       kill(pid_, SIGKILL);
       waitpid(pid_, nullptr, 0);
     }
+    RemoveSocketOf(root_ / "config");
+  }
+
+  // A copy killed outright leaves its socket file in the user's socket
+  // folder (the next start on that store would replace it): gone with the test.
+  static void RemoveSocketOf(const std::filesystem::path& config) {
+    std::error_code ignored;
+    const std::string store = (config / "planora" / "registry.sqlite3").string();
+    std::filesystem::remove(InstancePlacesFor(store, InstanceSocketFolder(nullptr, ::geteuid())).socket, ignored);
   }
 
   std::string RegistryPath() const { return (root_ / "config" / "planora" / "registry.sqlite3").string(); }

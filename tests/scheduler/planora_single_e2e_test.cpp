@@ -60,6 +60,7 @@ class PlanoraSingle : public test::PlanoraProcessTest {
       kill(pid, SIGKILL);
       waitpid(pid, nullptr, 0);
     }
+    RemoveSocketOf(root_ / "config2");
     PlanoraProcessTest::TearDown();
   }
 
