@@ -1,19 +1,27 @@
 // planora: the daily recording scheduler. One window, QtSchedulerWindow,
 // holds the schedule; its one-second timer fires the stored slots.
 
+#include <unistd.h>
+
 #include <QApplication>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
+#include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "form_layout_table.h"
 #include "history_file.h"
+#include "instance_claim_posix.h"
 #include "launcher.h"
 #include "locale_format.h"
 #include "next_wake_file.h"
 #include "qt_headless.h"
+#include "qt_instance_requests_posix.h"
 #include "qt_logind_power.h"
 #include "qt_program_end.h"
 #include "qt_scheduler_window.h"
@@ -63,6 +71,39 @@ class PlainX11Images {
   bool set_;
 };
 
+// How long a start waits for a copy that is ending (its last save) to go.
+constexpr std::chrono::seconds kEndingPatience{10};
+
+// One planora per store: this start runs (with the server, or unguarded
+// when the lock's places cannot be made), or another copy runs and the
+// start ends with `exitCode`.
+struct StoreClaim {
+  std::unique_ptr<planora::InstanceServer> server;
+  std::optional<int> exitCode;
+};
+
+StoreClaim ClaimTheStore() {
+  using namespace planora;
+  std::optional<InstancePlaces> places;
+  try {
+    places =
+        InstancePlacesFor(DefaultRegistryPath(), InstanceSocketFolder(std::getenv("XDG_RUNTIME_DIR"), ::geteuid()));
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "planora: %s; nothing keeps a second copy from running\n", error.what());
+    return {};
+  }
+  try {
+    InstanceClaim claim = ClaimInstance(*places, std::filesystem::current_path().string(), kEndingPatience,
+                                        [] { std::fputs("planora: waiting for the running copy to end\n", stderr); });
+    if (claim.server) return {std::move(claim.server), std::nullopt};
+    std::fprintf(stderr, "planora is already running in %s\n", claim.runningFolder.c_str());
+    return {nullptr, 0};
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "planora: %s\n", error.what());
+    return {nullptr, 1};
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -72,6 +113,9 @@ int main(int argc, char** argv) {
   // into EFBIG, and each write past the limit fails on its own error path.
   std::signal(SIGXFSZ, SIG_IGN);
   UseOffscreenWithoutDisplay();
+  // First of all, and kept to the very end: the lock goes after the last save.
+  StoreClaim store = ClaimTheStore();
+  if (store.exitCode) return *store.exitCode;
 
   // The program reads no arguments: Qt is given the program name alone.
   int qtArgc = argc > 0 ? 1 : 0;
@@ -109,7 +153,19 @@ int main(int argc, char** argv) {
     QApplication::setCursorFlashTime(0);
     form.RunWithoutScreen();
   }
-  ui::QtProgramEnd programEnd(app, form, signalBridge, [] { QCoreApplication::exit(0); });
+  // Later starts of the same store show this window. At a terminating
+  // signal it stops answering before the session's save, which this
+  // connection, made before the program end's own, comes ahead of.
+  std::unique_ptr<ui::QtInstanceRequests> requests;
+  if (store.server) {
+    requests = std::make_unique<ui::QtInstanceRequests>(*store.server, form);
+    QObject::connect(&signalBridge, &ui::SignalBridge::received, requests.get(),
+                     [&requests] { requests->StopListening(); });
+  }
+  ui::QtProgramEnd programEnd(app, form, signalBridge, [&requests] {
+    if (requests) requests->StopListening();
+    QCoreApplication::exit(0);
+  });
 
   form.show();
   // A session that ended while start-up's error box was open ends here.

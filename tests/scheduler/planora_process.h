@@ -7,6 +7,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -18,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "instance_places_posix.h"
 #include "registry_sqlite.h"
 #include "schedule_samples.h"
 #include "temp_folder.h"
@@ -41,6 +43,15 @@ class PlanoraProcessTest : public ::testing::Test {
       kill(pid_, SIGKILL);
       waitpid(pid_, nullptr, 0);
     }
+    RemoveSocketOf(root_ / "config");
+  }
+
+  // A copy killed outright leaves its socket file in the user's socket
+  // folder (the next start on that store would replace it): gone with the test.
+  static void RemoveSocketOf(const std::filesystem::path& config) {
+    std::error_code ignored;
+    const std::string store = (config / "planora" / "registry.sqlite3").string();
+    std::filesystem::remove(InstancePlacesFor(store, InstanceSocketFolder(nullptr, ::geteuid())).socket, ignored);
   }
 
   std::string RegistryPath() const { return (root_ / "config" / "planora" / "registry.sqlite3").string(); }
@@ -56,7 +67,10 @@ class PlanoraProcessTest : public ::testing::Test {
 
   // Starts planora in the working folder, with `extra` ("NAME=value") put
   // into its environment in place of any entry of the same name.
-  void Start(const std::vector<std::string>& extra = {}) {
+  void Start(const std::vector<std::string>& extra = {}) { Spawn(pid_, extra, root_ / "stderr.txt"); }
+
+  // Starts one more planora as Start does, its standard error into `standardError`.
+  void Spawn(pid_t& pid, const std::vector<std::string>& extra, const std::filesystem::path& standardError) {
     std::vector<std::string> env;
     for (char** e = environ; *e != nullptr; ++e) {
       const std::string entry = *e;
@@ -84,21 +98,22 @@ class PlanoraProcessTest : public ::testing::Test {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addchdir_np(&actions, work_.c_str());
-    const std::string standardError = (root_ / "stderr.txt").string();
     posix_spawn_file_actions_addopen(&actions, 2, standardError.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     std::string program = PLANORA_BINARY;
     char* argv[] = {program.data(), nullptr};
-    ASSERT_EQ(posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv, envp.data()), 0);
+    ASSERT_EQ(posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, envp.data()), 0);
     posix_spawn_file_actions_destroy(&actions);
   }
 
   // Waits for the program to end by itself; its exit status, or -1.
-  int WaitForExit(std::chrono::seconds patience) {
+  int WaitForExit(std::chrono::seconds patience) { return WaitForExit(pid_, patience); }
+  // The same for the process `pid`, which is 0 once it has ended.
+  static int WaitForExit(pid_t& pid, std::chrono::seconds patience) {
     const auto deadline = std::chrono::steady_clock::now() + patience;
     while (std::chrono::steady_clock::now() < deadline) {
       int status = 0;
-      if (waitpid(pid_, &status, WNOHANG) == pid_) {
-        pid_ = 0;
+      if (waitpid(pid, &status, WNOHANG) == pid) {
+        pid = 0;
         return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
       }
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -107,8 +122,9 @@ class PlanoraProcessTest : public ::testing::Test {
   }
 
   // What the program said on standard error.
-  std::string StandardError() const {
-    std::ifstream in(root_ / "stderr.txt");
+  std::string StandardError() const { return StandardError(root_ / "stderr.txt"); }
+  static std::string StandardError(const std::filesystem::path& file) {
+    std::ifstream in(file);
     return std::string(std::istreambuf_iterator<char>(in), {});
   }
 

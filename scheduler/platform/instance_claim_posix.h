@@ -1,0 +1,39 @@
+#pragma once
+// One planora per store: a start either becomes the copy that runs, or asks
+// the copy that runs to show its window and learns its working folder.
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "instance_places_posix.h"
+#include "instance_server_posix.h"
+
+namespace planora {
+
+// The answer of the copy that listens at `socketPath` to the one-line
+// `request` (see instance_server_posix.h), without its last line break;
+// none when nobody listens there, or the answer has not come by `deadline`.
+std::optional<std::string> AskRunningCopy(const std::string& socketPath, std::string_view request,
+                                          std::chrono::steady_clock::time_point deadline);
+
+struct InstanceClaim {
+  std::unique_ptr<InstanceServer> server;  // this start runs
+  std::string runningFolder;               // otherwise: the running copy's working folder
+};
+
+// Becomes the running copy, or asks the running copy to show itself. A copy
+// that holds the lock but does not answer (within two seconds) is ending,
+// or busy: `waiting` runs once, and the start keeps trying for the lock and
+// the answer until `patience` has passed. Throws "The running copy does not
+// answer" then, and "The running copy refuses this user" when it will not
+// talk to this user; the server's own errors as InstanceServer::TryStart
+// throws them.
+InstanceClaim ClaimInstance(const InstancePlaces& places, const std::string& workingFolder,
+                            std::chrono::milliseconds patience, const std::function<void()>& waiting,
+                            InstanceServer::PeerCheck peerCheck = InstanceServer::SameUser);
+
+}  // namespace planora

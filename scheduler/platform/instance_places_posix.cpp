@@ -1,0 +1,81 @@
+#include "instance_places_posix.h"
+
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <stdexcept>
+
+namespace planora {
+
+namespace {
+
+// Makes `folder` and every folder above it that is missing, each 0700.
+bool MakeFolders(const std::string& folder) {
+  for (std::size_t slash = folder.find('/', 1);; slash = folder.find('/', slash + 1)) {
+    const std::string prefix = folder.substr(0, slash);
+    if (::mkdir(prefix.c_str(), 0700) != 0 && errno != EEXIST) return false;
+    if (slash == std::string::npos) break;
+  }
+  struct stat info {};
+  return ::stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+// 64-bit FNV-1a: short, stable across builds and machines.
+std::string ShortHash(const std::string& text) {
+  std::uint64_t hash = 0xcbf29ce484222325ULL;
+  for (unsigned char c : text) {
+    hash ^= c;
+    hash *= 0x100000001b3ULL;
+  }
+  char digits[17];
+  std::snprintf(digits, sizeof digits, "%016llx", static_cast<unsigned long long>(hash));
+  return digits;
+}
+
+}  // namespace
+
+void EnsurePrivateFolder(const std::string& folder, uid_t owner) {
+  if (!MakeFolders(folder)) {
+    // A dangling symbolic link, or a file in the way: not ours either way.
+    struct stat info {};
+    if (::lstat(folder.c_str(), &info) == 0) throw std::runtime_error(folder + " is not a private folder of this user");
+    throw std::runtime_error("Cannot make the folder " + folder);
+  }
+  struct stat info {};
+  if (::lstat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != owner ||
+      (info.st_mode & 077) != 0) {
+    throw std::runtime_error(folder + " is not a private folder of this user");
+  }
+}
+
+std::string InstanceSocketFolder(const char* runtimeDir, uid_t owner) {
+  // "/<hash>.socket" after the folder, and the terminating zero.
+  constexpr std::size_t kRoom = sizeof(sockaddr_un{}.sun_path) - 1 - 24;
+  std::string folder;
+  if (runtimeDir != nullptr && runtimeDir[0] == '/' && std::string(runtimeDir).size() + 8 <= kRoom) {
+    folder = std::string(runtimeDir) + "/planora";
+  } else {
+    folder = "/tmp/planora-" + std::to_string(owner);
+  }
+  EnsurePrivateFolder(folder, owner);
+  return folder;
+}
+
+InstancePlaces InstancePlacesFor(const std::string& storePath, const std::string& socketFolder) {
+  const std::size_t slash = storePath.rfind('/');
+  const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : storePath.substr(0, slash);
+  const std::string name = slash == std::string::npos ? storePath : storePath.substr(slash + 1);
+  if (folder[0] == '/' && !MakeFolders(folder)) throw std::runtime_error("Cannot make the folder " + folder);
+  char resolved[PATH_MAX];
+  if (::realpath(folder.c_str(), resolved) == nullptr) throw std::runtime_error("Cannot make the folder " + folder);
+  const std::string canonical = std::string(resolved) + (resolved[1] == '\0' ? "" : "/") + name;
+  return {canonical + ".lock", socketFolder + "/" + ShortHash(canonical) + ".socket"};
+}
+
+}  // namespace planora

@@ -1,0 +1,39 @@
+#pragma once
+// Where the one running planora of a store is found: a lock file beside the
+// store, and a socket in a folder that only the user can open.
+//
+//   lock    <store>.lock, held with flock() by the copy that runs
+//   socket  $XDG_RUNTIME_DIR/planora/<hash>.socket, or without that variable
+//           /tmp/planora-<uid>/<hash>.socket; <hash> is 16 hexadecimal digits
+//           of the store's canonical path, so stores in different folders get
+//           sockets of their own and the path stays well inside the 107 bytes
+//           a socket's path may hold
+
+#include <sys/types.h>
+
+#include <string>
+
+namespace planora {
+
+struct InstancePlaces {
+  std::string lock;
+  std::string socket;
+};
+
+// Makes `folder` (mode 0700) unless it exists, and checks that it is a real
+// folder, owned by `owner`, that nobody else may open. Throws "Cannot make
+// the folder <folder>" or "<folder> is not a private folder of this user".
+void EnsurePrivateFolder(const std::string& folder, uid_t owner);
+
+// The sockets' folder: "<runtimeDir>/planora" when `runtimeDir` is an absolute
+// path (a null or empty one, a relative one, or one too long to hold a
+// socket's path counts as unset), otherwise
+// "/tmp/planora-<uid>"; made and checked as EnsurePrivateFolder says.
+std::string InstanceSocketFolder(const char* runtimeDir, uid_t owner);
+
+// The places for the store at `storePath`, whose folder is made (mode 0700)
+// when it is missing, as the store's first write would. Throws "Cannot make
+// the folder <folder>" when it cannot be made or resolved.
+InstancePlaces InstancePlacesFor(const std::string& storePath, const std::string& socketFolder);
+
+}  // namespace planora

@@ -1,0 +1,61 @@
+#pragma once
+// The copy of planora that runs for a store: it holds the store's lock and
+// answers on the store's socket (see instance_places_posix.h).
+//
+// The protocol is one request per connection: the client writes one line,
+// the server answers with one text and closes the connection.
+//
+//   "show\n"  restores, shows and raises the window; answered with
+//             "ok <working folder>\n"
+//   other     answered with "unknown request\n"
+//
+// A peer of another user is answered with "refused\n" and nothing else.
+
+#include <sys/types.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "instance_places_posix.h"
+
+namespace planora {
+
+class InstanceServer {
+ public:
+  // Whether a peer with this user id may talk to the running copy.
+  using PeerCheck = std::function<bool(uid_t peer)>;
+  static bool SameUser(uid_t peer);
+
+  // Takes the lock at `places.lock` without waiting; null when another
+  // process holds it. Once taken, a socket file left at `places.socket` by a
+  // copy that was killed is replaced. `workingFolder` is what "show" answers.
+  // Throws "Cannot open the lock file <path>" and "Cannot listen on <path>".
+  static std::unique_ptr<InstanceServer> TryStart(const InstancePlaces& places, std::string workingFolder,
+                                                  PeerCheck peerCheck = SameUser);
+  ~InstanceServer();  // stops listening, then gives the lock up
+  InstanceServer(const InstanceServer&) = delete;
+  InstanceServer& operator=(const InstanceServer&) = delete;
+
+  // The listening socket, to watch for reading; -1 once stopped.
+  int ListeningSocket() const { return listening_; }
+  // Answers every request that waits on the socket, without blocking for a
+  // new one; `show` runs for every "show" that a permitted peer asks.
+  void AnswerWaiting(const std::function<void()>& show);
+  // The copy is ending: no more requests are taken and the socket file goes,
+  // while the lock is kept until the server goes. A start that comes now
+  // waits for the lock.
+  void StopListening();
+
+ private:
+  InstanceServer(int lock, InstancePlaces places, std::string workingFolder, PeerCheck peerCheck);
+  void Answer(int connection, const std::function<void()>& show);
+
+  int lock_;
+  int listening_ = -1;
+  InstancePlaces places_;
+  std::string workingFolder_;
+  PeerCheck peerCheck_;
+};
+
+}  // namespace planora

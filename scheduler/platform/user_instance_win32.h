@@ -1,0 +1,65 @@
+#pragma once
+// One planora per user on Windows. The store is the user's registry key,
+// which every session of the user shares (a console and a remote one), so
+// the lock is the user's, not the session's:
+//
+//   Global\planora-<SID>          a mutex that the running copy's main thread
+//                                 owns; the kernel gives it up when the
+//                                 process goes, whether it ended or was killed
+//   Local\planora-folder-<SID>    a section in the running copy's session
+//                                 that holds its working folder
+//
+// Both grant access to the user's SID alone.
+
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+
+#include <chrono>
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace planora {
+
+// The SID of the user that runs this process, as text ("S-1-5-21-...").
+// Throws "Cannot read this user's identity".
+std::string CurrentUserSid();
+
+class UserInstanceLock {
+ public:
+  // Opens (or makes) the user's mutex. Throws "Cannot read this user's
+  // identity" and "Cannot create the mutex <name>".
+  UserInstanceLock();
+  ~UserInstanceLock();  // the folder goes first, then the mutex
+  UserInstanceLock(const UserInstanceLock&) = delete;
+  UserInstanceLock& operator=(const UserInstanceLock&) = delete;
+
+  // Owns the mutex if it comes free within `wait`: this copy runs, and from
+  // now on shows `workingFolder` to later starts in its session.
+  bool TryOwn(std::chrono::milliseconds wait, const std::string& workingFolder);
+  // The working folder of the copy that runs in this session; none when no
+  // copy runs in this session.
+  std::optional<std::string> FolderInThisSession() const;
+
+ private:
+  std::string sid_;
+  HANDLE mutex_ = nullptr;
+  HANDLE folder_ = nullptr;
+  bool owned_ = false;
+};
+
+struct UserClaim {
+  enum class Outcome { Runs, RunsInThisSession, RunsInAnotherSession };
+  Outcome outcome = Outcome::Runs;
+  std::string runningFolder;  // RunsInThisSession: the running copy's working folder
+};
+
+// Becomes the running copy, or finds the one that runs. One in this session
+// is shown through `showRunning`, which is false while that copy has no
+// window (it is starting or ending); a copy that ends within `patience` is
+// waited for, and this start then runs. Throws "The running copy does not
+// answer" when a copy in this session shows no window for all that time.
+UserClaim ClaimUserInstance(UserInstanceLock& lock, const std::string& workingFolder,
+                            std::chrono::milliseconds patience, const std::function<bool()>& showRunning);
+
+}  // namespace planora

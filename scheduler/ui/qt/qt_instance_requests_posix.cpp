@@ -1,0 +1,47 @@
+#include "qt_instance_requests_posix.h"
+
+#include <QApplication>
+#include <QPointer>
+#include <QSocketNotifier>
+#include <QTimer>
+#include <QWidget>
+
+#include "instance_server_posix.h"
+
+namespace planora::ui {
+
+namespace {
+
+// Time for the window manager to carry out the activation before the window
+// checks whether it got it.
+constexpr int kActivationCheckMs = 500;
+
+}  // namespace
+
+QtInstanceRequests::QtInstanceRequests(InstanceServer& server, QWidget& window, QObject* parent)
+    : QObject(parent), server_(server), window_(window) {
+  notifier_ = new QSocketNotifier(server.ListeningSocket(), QSocketNotifier::Read, this);
+  connect(notifier_, &QSocketNotifier::activated, this, [this] { server_.AnswerWaiting([this] { ShowWindow(); }); });
+}
+
+void QtInstanceRequests::StopListening() {
+  if (notifier_ == nullptr) return;
+  // Before the socket closes: the notifier must not watch a closed descriptor.
+  notifier_->setEnabled(false);
+  delete notifier_;
+  notifier_ = nullptr;
+  server_.StopListening();
+}
+
+void QtInstanceRequests::ShowWindow() {
+  window_.setWindowState((window_.windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+  window_.show();
+  window_.raise();
+  window_.activateWindow();
+  QPointer<QWidget> window(&window_);
+  QTimer::singleShot(kActivationCheckMs, this, [window] {
+    if (window && window->isVisible() && !window->isActiveWindow()) QApplication::alert(window);
+  });
+}
+
+}  // namespace planora::ui

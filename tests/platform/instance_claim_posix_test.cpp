@@ -1,0 +1,262 @@
+// One planora per store: the lock beside the store, the socket in a private
+// folder, and the one-line requests between a start and the running copy,
+// with real files, real sockets and threads standing in for the two copies.
+#include "instance_claim_posix.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <future>
+#include <stdexcept>
+#include <string>
+#include <thread>
+
+#include "file_bytes.h"
+#include "instance_places_posix.h"
+#include "instance_server_posix.h"
+#include "system_posix.h"
+#include "temp_folder.h"
+
+namespace planora {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+std::string FailureOf(const std::function<void()>& step) {
+  try {
+    step();
+  } catch (const std::runtime_error& error) {
+    return error.what();
+  }
+  return "(no failure)";
+}
+
+// Answers the server's requests on a thread of its own until it goes.
+class Answering {
+ public:
+  explicit Answering(InstanceServer& server)
+      : thread_([this, &server] {
+          while (!stop_) {
+            pollfd watch{server.ListeningSocket(), POLLIN, 0};
+            if (::poll(&watch, 1, 20) > 0) server.AnswerWaiting([this] { ++shows_; });
+          }
+        }) {}
+  ~Answering() {
+    stop_ = true;
+    thread_.join();
+  }
+  int shows() const { return shows_; }
+
+ private:
+  std::atomic<bool> stop_{false};
+  std::atomic<int> shows_{0};
+  std::thread thread_;
+};
+
+class InstanceClaimTest : public ::testing::Test {
+ protected:
+  InstanceClaimTest() {
+    fs::create_directory(sockets_, folder_.path());
+    ::chmod(sockets_.c_str(), 0700);
+  }
+  InstanceClaim Claim(
+      const std::string& workingFolder, std::chrono::milliseconds patience = 10s,
+      const std::function<void()>& waiting = [] {}) {
+    return ClaimInstance(places_, workingFolder, patience, waiting);
+  }
+
+  test::TempFolder folder_{"planora-instance-"};
+  std::string sockets_ = folder_ / "sockets";
+  InstancePlaces places_ = InstancePlacesFor(folder_ / "config/planora/registry.sqlite3", sockets_);
+};
+
+TEST(InstancePlaces, TheLockLiesBesideTheStoreAndTheSocketIsNamedByItsCanonicalPath) {
+  test::TempFolder folder("planora-places-");
+  const std::string store = folder / "config/planora/registry.sqlite3";
+  const InstancePlaces places = InstancePlacesFor(store, "/run/user/1000/planora");
+  const std::string canonical = fs::canonical(folder.path()).string() + "/config/planora/registry.sqlite3";
+  EXPECT_EQ(places.lock, canonical + ".lock");
+  EXPECT_EQ(test::Mode(folder / "config/planora") & 0777, 0700u);  // made as the store's first write would
+  EXPECT_EQ(places.socket.size(), std::string("/run/user/1000/planora/").size() + 16 + 7);
+  EXPECT_TRUE(places.socket.ends_with(".socket"));
+
+  // The same store however it is spelt; another store's socket is its own.
+  fs::create_directory_symlink(folder / "config", folder / "link");
+  const struct {
+    std::string store;
+    bool same;
+  } cases[] = {
+      {folder / "config/planora/../planora/registry.sqlite3", true},
+      {folder / "link/planora/registry.sqlite3", true},
+      {folder / "other/planora/registry.sqlite3", false},
+      {folder / "config/planora/registry.sqlite3.copy", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.store);
+    EXPECT_EQ(InstancePlacesFor(c.store, "/run/user/1000/planora").socket == places.socket, c.same);
+  }
+}
+
+TEST(InstancePlaces, TheSocketFolderIsTheRuntimeFolderOrAPrivateOneInTmp) {
+  test::TempFolder runtime("planora-runtime-");
+  const uid_t uid = ::geteuid();
+  const std::string tmpFolder = "/tmp/planora-" + std::to_string(uid);
+  const std::string tooLong = runtime.path() + "/" + std::string(90, 'x');
+  const struct {
+    const char* runtimeDir;
+    std::string folder;
+  } cases[] = {
+      {runtime.path().c_str(), runtime / "planora"},
+      {nullptr, tmpFolder},
+      {"", tmpFolder},
+      {"relative/run", tmpFolder},
+      {tooLong.c_str(), tmpFolder},  // no room left for the socket's name
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.runtimeDir == nullptr ? "(unset)" : c.runtimeDir);
+    EXPECT_EQ(InstanceSocketFolder(c.runtimeDir, uid), c.folder);
+    EXPECT_EQ(test::Mode(c.folder) & 0777, 0700u);
+  }
+}
+
+TEST(InstancePlaces, AFolderThatIsNotPrivateIsRefused) {
+  test::TempFolder folder("planora-private-");
+  const uid_t uid = ::geteuid();
+  fs::create_directory(folder / "open");
+  ::chmod((folder / "open").c_str(), 0755);
+  fs::create_directory(folder / "mine");
+  ::chmod((folder / "mine").c_str(), 0700);
+  fs::create_directory_symlink(folder / "mine", folder / "link");
+  test::WriteBytes(folder / "file", "");
+  const struct {
+    std::string folder;
+    uid_t owner;
+  } cases[] = {
+      {folder / "open", uid},      // others may enter
+      {folder / "mine", uid + 1},  // another user's (as planora-<uid> made by someone else)
+      {folder / "link", uid},      // a link, wherever it leads
+      {folder / "file", uid},      // not a folder
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.folder);
+    EXPECT_EQ(FailureOf([&] { EnsurePrivateFolder(c.folder, c.owner); }),
+              c.folder + " is not a private folder of this user");
+  }
+  EXPECT_EQ(FailureOf([&] { EnsurePrivateFolder(folder / "file/below", uid); }),
+            "Cannot make the folder " + (folder / "file/below"));
+  EXPECT_EQ(FailureOf([&] { EnsurePrivateFolder(folder / "mine", uid); }), "(no failure)");
+}
+
+TEST_F(InstanceClaimTest, ASecondStartShowsTheRunningCopyAndLearnsItsFolder) {
+  InstanceClaim first = Claim("/home/anna/tv folder");
+  ASSERT_NE(first.server, nullptr);
+  EXPECT_EQ(fcntl(first.server->ListeningSocket(), F_GETFD) & FD_CLOEXEC, FD_CLOEXEC);
+  Answering answering(*first.server);
+
+  InstanceClaim second = Claim("/elsewhere");
+  EXPECT_EQ(second.server, nullptr);
+  EXPECT_EQ(second.runningFolder, "/home/anna/tv folder");
+  InstanceClaim third = Claim("/elsewhere");
+  EXPECT_EQ(third.runningFolder, "/home/anna/tv folder");
+  EXPECT_EQ(answering.shows(), 2);
+}
+
+TEST_F(InstanceClaimTest, RequestsTheRunningCopyDoesNotKnowAreAnsweredSo) {
+  InstanceClaim first = Claim("/work");
+  Answering answering(*first.server);
+  const auto deadline = std::chrono::steady_clock::now() + 10s;
+  EXPECT_EQ(AskRunningCopy(places_.socket, "list", deadline), "unknown request");
+  EXPECT_EQ(AskRunningCopy(places_.socket, "show", deadline), "ok /work");
+  EXPECT_EQ(AskRunningCopy(sockets_ + "/nobody.socket", "show", deadline), std::nullopt);
+  EXPECT_EQ(answering.shows(), 1);
+}
+
+TEST_F(InstanceClaimTest, APeerOfAnotherUserIsRefused) {
+  std::atomic<uid_t> asked{0};
+  auto server = InstanceServer::TryStart(places_, "/work", [&](uid_t peer) {
+    asked = peer;
+    return false;
+  });
+  ASSERT_NE(server, nullptr);
+  Answering answering(*server);
+  EXPECT_EQ(FailureOf([&] { Claim("/elsewhere"); }), "The running copy refuses this user");
+  EXPECT_EQ(asked, ::geteuid());  // the peer's id as the kernel gives it
+  EXPECT_EQ(answering.shows(), 0);
+}
+
+TEST_F(InstanceClaimTest, ARealPeerOfAnotherUserIsRefused) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to be another user";
+  ::chmod(folder_.path().c_str(), 0755);
+  ::chmod(sockets_.c_str(), 0777);  // reachable to the other user: only the peer check stands
+  InstanceClaim first = Claim("/work");
+  ::chmod(places_.socket.c_str(), 0777);
+  Answering answering(*first.server);
+  const std::string socket = places_.socket;
+  EXPECT_EQ(test::RunUnprivileged([socket] {
+              const auto answer = AskRunningCopy(socket, "show", std::chrono::steady_clock::now() + 10s);
+              throw std::runtime_error(answer.value_or("(no answer)"));
+            }),
+            "refused");
+  EXPECT_EQ(answering.shows(), 0);
+}
+
+TEST_F(InstanceClaimTest, ASocketLeftByAKilledCopyIsReplaced) {
+  {
+    // A copy killed outright leaves its socket file; the kernel drops its lock.
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strcpy(address.sun_path, places_.socket.c_str());
+    ASSERT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    ::close(fd);
+  }
+  ASSERT_TRUE(test::FileExists(places_.socket));
+  InstanceClaim claim = Claim("/work");
+  ASSERT_NE(claim.server, nullptr);
+  Answering answering(*claim.server);
+  EXPECT_EQ(AskRunningCopy(places_.socket, "show", std::chrono::steady_clock::now() + 10s), "ok /work");
+}
+
+TEST_F(InstanceClaimTest, AStartWaitsForACopyThatIsEndingAndThenRuns) {
+  InstanceClaim ending = Claim("/old");
+  ending.server->StopListening();  // the ending copy saves a last time, lock held
+  EXPECT_FALSE(test::FileExists(places_.socket));
+
+  std::promise<void> told;
+  auto next = std::async(std::launch::async, [&] { return Claim("/new", 10s, [&] { told.set_value(); }); });
+  told.get_future().wait();
+  ending.server.reset();  // the last save is done: the lock goes
+  InstanceClaim claim = next.get();
+  ASSERT_NE(claim.server, nullptr);
+  Answering answering(*claim.server);
+  EXPECT_EQ(Claim("/third").runningFolder, "/new");
+}
+
+TEST_F(InstanceClaimTest, ACopyThatHoldsTheLockAndNeverAnswersIsGivenUpAfterThePatience) {
+  InstanceClaim stuck = Claim("/stuck");  // listens, but nobody answers
+  int waited = 0;
+  EXPECT_EQ(FailureOf([&] { Claim("/new", 300ms, [&] { ++waited; }); }), "The running copy does not answer");
+  EXPECT_EQ(waited, 1);
+  stuck.server->StopListening();
+  EXPECT_EQ(FailureOf([&] { Claim("/new", 300ms); }), "The running copy does not answer");
+}
+
+TEST_F(InstanceClaimTest, TheLockFileMustBeOpenable) {
+  const InstancePlaces blocked{folder_ / "missing/registry.sqlite3.lock", sockets_ + "/x.socket"};
+  EXPECT_EQ(FailureOf([&] { ClaimInstance(blocked, "/work", 1s, [] {}); }),
+            "Cannot open the lock file " + blocked.lock);
+}
+
+}  // namespace
+}  // namespace planora

@@ -1,0 +1,178 @@
+// One planora per store, with the real program: a second start on the same
+// store shows the running copy and ends, a start on another store runs
+// beside it, a copy killed outright stops nobody, and a start that meets a
+// copy in its last save waits for it to end and then runs.
+#include <signal.h>
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "instance_places_posix.h"
+#include "locale_format.h"
+#include "planora_process.h"
+#include "schedule_samples.h"
+#include "system_clock.h"
+#include "system_posix.h"
+#include "times.h"
+
+namespace planora {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using test::Plus;
+
+// Waits until `done` holds, up to `patience`; whether it does.
+bool WaitUntil(const std::function<bool()>& done, std::chrono::seconds patience = 20s) {
+  const auto deadline = std::chrono::steady_clock::now() + patience;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(50ms);
+  }
+  return true;
+}
+
+bool Running(pid_t pid) { return pid > 0 && waitpid(pid, nullptr, WNOHANG) == 0; }
+
+std::vector<std::string> LaunchLines(const fs::path& log) {
+  std::vector<std::string> lines;
+  std::ifstream in(log);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+class PlanoraSingle : public test::PlanoraProcessTest {
+ protected:
+  void TearDown() override {
+    for (pid_t pid : others_) {
+      if (pid <= 0) continue;
+      kill(pid, SIGKILL);
+      waitpid(pid, nullptr, 0);
+    }
+    RemoveSocketOf(root_ / "config2");
+    PlanoraProcessTest::TearDown();
+  }
+
+  // One more planora, its standard error in `<name>.txt`.
+  pid_t& StartAnother(const std::string& name, const std::vector<std::string>& extra = {}) {
+    others_.push_back(0);
+    Spawn(others_.back(), extra, root_ / (name + ".txt"));
+    return others_.back();
+  }
+  std::string ErrorOf(const std::string& name) const { return StandardError(root_ / (name + ".txt")); }
+
+  // Where the copy that runs for the store in `config` listens (the tests
+  // run planora without XDG_RUNTIME_DIR).
+  std::string SocketOf(const fs::path& config) const {
+    return InstancePlacesFor((config / "planora" / "registry.sqlite3").string(),
+                             InstanceSocketFolder(nullptr, ::geteuid()))
+        .socket;
+  }
+  std::string Socket() const { return SocketOf(root_ / "config"); }
+
+  std::string AlreadyRunning() const { return "planora is already running in " + fs::canonical(work_).string() + "\n"; }
+
+  // A schedule that loads: a session end then saves it.
+  void StoreQuietSchedule() { Store(Schedule{}, ReadLocaleTimeFormat("C")); }
+
+  std::vector<pid_t> others_;  // reserved up front: StartAnother hands out references
+  PlanoraSingle() { others_.reserve(8); }
+};
+
+TEST_F(PlanoraSingle, ASecondStartOnTheSameStoreShowsTheFirstAndEndsAndOnlyOneFires) {
+  const TimeFormat format = ReadLocaleTimeFormat("C");
+  SystemClock clock;
+  const TimeOfDay base = Plus(clock.NowDateTime().time.WholeSecond(), 8);
+  if (base.ms < 10'000 || base.ms > 86'390'000) GTEST_SKIP() << "too close to midnight";
+  Schedule schedule;
+  schedule.Recording(3) = {true, "film", base, Plus(base, 1), "RAI1"};
+  Store(schedule, format);
+
+  Start();
+  ASSERT_TRUE(WaitUntil([&] { return test::FileExists(Socket()); }));
+  pid_t& second = StartAnother("second");
+  EXPECT_EQ(WaitForExit(second, 15s), 0);
+  EXPECT_EQ(ErrorOf("second"), AlreadyRunning());
+
+  // The first copy alone starts and stops the recording.
+  ASSERT_TRUE(WaitUntil([&] { return LaunchLines(log_).size() >= 2; }));
+  const std::vector<std::string> launches = LaunchLines(log_);
+  ASSERT_EQ(launches.size(), 2u);
+  EXPECT_EQ(std::count_if(launches.begin(), launches.end(),
+                          [](const std::string& line) { return line.find("/StartRecord") != std::string::npos; }),
+            1);
+  EXPECT_TRUE(Running(pid_));
+  EXPECT_EQ(StandardError().find("already running"), std::string::npos);
+}
+
+TEST_F(PlanoraSingle, StoresInDifferentFoldersRunSideBySide) {
+  Start();
+  pid_t& other = StartAnother("other", {"XDG_CONFIG_HOME=" + (root_ / "config2").string()});
+  ASSERT_TRUE(WaitUntil([&] { return test::FileExists(Socket()) && test::FileExists(SocketOf(root_ / "config2")); }));
+  EXPECT_NE(Socket(), SocketOf(root_ / "config2"));
+  EXPECT_TRUE(Running(pid_));
+  EXPECT_TRUE(Running(other));
+  EXPECT_EQ(StandardError().find("already running"), std::string::npos);
+  EXPECT_EQ(ErrorOf("other").find("already running"), std::string::npos);
+}
+
+TEST_F(PlanoraSingle, ACopyKilledOutrightLeavesNothingThatStopsTheNextStart) {
+  pid_t& killed = StartAnother("killed");
+  ASSERT_TRUE(WaitUntil([&] { return test::FileExists(Socket()); }));
+  kill(killed, SIGKILL);
+  waitpid(killed, nullptr, 0);
+  killed = 0;
+  ASSERT_TRUE(test::FileExists(Socket()));  // left behind
+
+  Start();
+  pid_t& third = StartAnother("third");
+  EXPECT_EQ(WaitForExit(third, 15s), 0);
+  EXPECT_EQ(ErrorOf("third"), AlreadyRunning());  // the new copy answered
+  EXPECT_TRUE(Running(pid_));
+  EXPECT_EQ(StandardError().find("planora: "), std::string::npos);  // neither waited nor refused
+}
+
+TEST_F(PlanoraSingle, AStartDuringTheEndingSaveWaitsForItAndThenRuns) {
+  StoreQuietSchedule();
+  pid_t& ending = StartAnother("ending");
+  ASSERT_TRUE(WaitUntil([&] { return test::FileExists(Socket()); }));
+
+  // Another writer holds the store: the ending copy's last save waits for it.
+  sqlite3* writer = nullptr;
+  ASSERT_EQ(sqlite3_open(RegistryPath().c_str(), &writer), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(writer, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+  fs::remove(work_ / "memo.txt");
+  ASSERT_EQ(kill(ending, SIGTERM), 0);
+  ASSERT_TRUE(WaitUntil([&] { return !test::FileExists(Socket()); }));  // it stops answering first
+
+  Start();
+  const bool waits =
+      WaitUntil([&] { return StandardError().find("waiting for the running copy to end") != std::string::npos; });
+  sqlite3_exec(writer, "COMMIT", nullptr, nullptr, nullptr);
+  sqlite3_close(writer);
+  ASSERT_TRUE(waits) << StandardError();
+
+  EXPECT_EQ(WaitForExit(ending, 20s), 0);
+  EXPECT_TRUE(fs::exists(work_ / "memo.txt"));  // its last save came before the next copy ran
+  ASSERT_TRUE(WaitUntil([&] { return test::FileExists(Socket()); }));
+  EXPECT_TRUE(Running(pid_));
+  pid_t& third = StartAnother("third");
+  EXPECT_EQ(WaitForExit(third, 15s), 0);
+  EXPECT_EQ(ErrorOf("third"), AlreadyRunning());
+  EXPECT_TRUE(StandardError().starts_with("planora: waiting for the running copy to end\n")) << StandardError();
+  EXPECT_EQ(StandardError().find("already running"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace planora
