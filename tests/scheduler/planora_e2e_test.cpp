@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -197,6 +198,63 @@ TEST_F(PlanoraProcess, SigtermLeavesUntouchedNotesByteForByte) {
   SqliteRegistry registry(RegistryPath());
   ASSERT_EQ(registry.ReadStoredText(kStoreKey, "attivazione3", "<absent>"), "-1") << StandardError();
   EXPECT_EQ(test::ReadBytes((work_ / "memo.txt").string()), notes);
+}
+
+// A FIFO in place of a side file would hold the start in open() for ever, out
+// of SIGTERM's reach: each is refused at once with its reason.
+TEST_F(PlanoraProcess, FifosAsSideFilesAreRefusedAndSigtermStillEndsIt) {
+  fs::remove(work_ / "canali.txt");
+  ASSERT_EQ(mkfifo((work_ / "canali.txt").c_str(), 0600), 0);
+  ASSERT_EQ(mkfifo((work_ / "memo.txt").c_str(), 0600), 0);
+  Start();
+  const std::string expected = "VIDMORA SCHEDULER: Cannot open file memo.txt: not a regular file.\n";
+  const auto deadline = std::chrono::steady_clock::now() + 20s;
+  while (StandardError().find(expected) == std::string::npos && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(100ms);
+  }
+  ASSERT_EQ(kill(pid_, SIGTERM), 0);
+  EXPECT_EQ(WaitForExit(15s), 0);
+  const std::string said = StandardError();
+  EXPECT_NE(said.find(expected), std::string::npos) << said;
+  EXPECT_NE(said.find("Cannot open file canali.txt: not a regular file"), std::string::npos) << said;
+}
+
+// Under a file-size limit a write past it fails (EFBIG) rather than killing
+// the program with SIGXFSZ at the save before a recording: the recording
+// starts, the failure is told, and no temporary notes file is left.
+TEST_F(PlanoraProcess, AFileSizeLimitFailsTheSaveButNotTheRecording) {
+  const TimeFormat format = ReadLocaleTimeFormat("C");
+  SystemClock clock;
+  const TimeOfDay base = Plus(clock.Now().WholeSecond(), 5);
+  if (base.ms < 10'000 || base.ms > 86'390'000) GTEST_SKIP() << "too close to midnight";
+  Schedule schedule;
+  schedule.Recording(3) = {true, "auto", base, Plus(base, 3600), "RAI1"};
+  Store(schedule, format);
+  test::WriteBytes(work_ / "memo.txt", std::string(128 * 1024, 'n'));
+
+  rlimit saved{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+  rlimit limited = saved;
+  limited.rlim_cur = 64 * 1024;  // room for the store and its shared memory, not for the notes below
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+  Start();
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &saved), 0);
+  std::this_thread::sleep_for(2s);  // start-up loads the schedule
+  // Notes that must be written anew at the save before the start, and
+  // cannot be: they are larger than the limit.
+  fs::remove(work_ / "memo.txt");
+
+  const auto deadline = std::chrono::steady_clock::now() + 20s;
+  while (ReadLaunches(log_).empty() && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(100ms);
+  }
+  ASSERT_EQ(ReadLaunches(log_).size(), 1u) << StandardError();
+  EXPECT_EQ(WaitForExit(1s), -1) << "planora ended: " << StandardError();
+  const std::string history = test::ReadBytesIfAny(HistoryPath());
+  EXPECT_NE(history.find("slot 3 start"), std::string::npos) << history;
+  for (const auto& entry : fs::directory_iterator(work_)) {
+    EXPECT_FALSE(entry.path().filename().string().starts_with(".memo.txt.")) << entry.path();
+  }
 }
 
 // Without a screen the error box reaches nobody: each error is also told on

@@ -40,7 +40,9 @@ TEST_F(CloseTest, EsciSavesTwiceAndEndsTheProgram) {
   QSignalSpy ended(form_.get(), &ui::QtSchedulerWindow::closeAccepted);
   ClickExit();
   Pump();
-  EXPECT_EQ(files_.writes("memo.txt"), 2);
+  // The first save makes memo.txt; the second finds the notes as saved and
+  // leaves the file alone.
+  EXPECT_EQ(files_.writes("memo.txt"), 1);
   EXPECT_EQ(ended.count(), 1);
   EXPECT_FALSE(form_->isVisible());
   EXPECT_TRUE(form_->logic().exitFlag());

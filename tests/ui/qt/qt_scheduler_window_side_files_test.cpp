@@ -56,12 +56,12 @@ class SideFilesTest : public FormTest {
   }
 };
 
-TEST_F(SideFilesTest, UntouchedNotesAreWrittenBackByteForByte) {
+TEST_F(SideFilesTest, UntouchedNotesLeaveTheFileAsItIsAndComeBackWhenItIsGone) {
   Start();
   const struct {
     const char* what;
     std::string file;
-    std::string saved;  // the line rules applied: a lone LF or CR made CR LF, cut at a zero byte
+    std::string saved;  // made anew: the line rules applied, a lone LF or CR made CR LF, cut at a zero byte
   } cases[] = {
       {"not UTF-8",
        "a\xC2\xA0"
@@ -88,7 +88,9 @@ TEST_F(SideFilesTest, UntouchedNotesAreWrittenBackByteForByte) {
   for (const auto& [what, file, saved] : cases) {
     LoadNotes(file);
     EXPECT_FALSE(Memo()->document()->isModified()) << what;
-    EXPECT_EQ(SaveNotes(), saved) << what;
+    EXPECT_EQ(SaveNotes(), file) << what << ": left as it is";
+    QFile::remove(dir_.filePath(QStringLiteral("memo.txt")));
+    EXPECT_EQ(SaveNotes(), saved) << what << ": made anew";
   }
 }
 
