@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstddef>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,6 +33,14 @@ inline constexpr std::size_t kChannelListCapacity = std::size_t{1} << 20;
 // The armed flag as it is written; any number reads back (non-zero: armed).
 inline constexpr std::string_view kArmedText = "-1";
 inline constexpr std::string_view kDisarmedText = "0";
+
+// A store that is there but cannot be read (busy past the wait, not a
+// database, damaged): never read as an absent one, whose defaults a later
+// save would write over the user's schedule.
+class StoreUnreadable : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
 
 // One value of a save: its name and the text to store.
 struct StoredValue {

@@ -77,6 +77,7 @@ class SqliteRegistry : public Registry {
   std::chrono::milliseconds busyTimeout_;
   std::int64_t logCapBytes_;
   std::unique_ptr<Connection> connection_;
+  std::string openFailure_ = "cannot open it";  // why the last Open() failed, in SQLite's words
 };
 
 // $XDG_CONFIG_HOME/planora/registry.sqlite3, or ~/.config/... when the

@@ -256,6 +256,7 @@ SqliteRegistry::Connection* SqliteRegistry::Open(bool create) {
   sqlite3* db = nullptr;
   // A file we may only read opens read-only; its writes then fail.
   if (sqlite3_open_v2(path_.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+    openFailure_ = db != nullptr ? sqlite3_errmsg(db) : "out of memory";
     sqlite3_close(db);
     return nullptr;
   }
@@ -266,6 +267,7 @@ SqliteRegistry::Connection* SqliteRegistry::Open(bool create) {
   const std::string limit = "PRAGMA journal_size_limit=" + std::to_string(logCapBytes_);
   if (sqlite3_exec(db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr) != SQLITE_OK ||
       sqlite3_exec(db, limit.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK || ::stat(path_.c_str(), &info) != 0) {
+    openFailure_ = sqlite3_errmsg(db);
     sqlite3_close(db);
     return nullptr;
   }
@@ -276,11 +278,20 @@ SqliteRegistry::Connection* SqliteRegistry::Open(bool create) {
 
 std::string SqliteRegistry::ReadStoredText(std::string_view key, std::string_view name, std::string_view fallback) {
   Connection* connection = Open(/*create=*/false);
-  // No file, a file that is not ours to read, or one without the tables yet:
-  // all read like an absent key.
-  if (connection == nullptr ||
-      !connection->read_.Prepare(connection->db_, "SELECT type, data FROM \"values\" WHERE key = ?1 AND name = ?2")) {
-    return std::string(fallback);
+  // No file, or an empty one or one without the tables yet (what a first
+  // save cut short leaves): all read like an absent key. A file that is
+  // there but cannot be read is no absent store: its defaults, saved later,
+  // would overwrite the user's schedule.
+  if (connection == nullptr) {
+    struct stat info {};
+    if (::stat(path_.c_str(), &info) != 0 ? errno == ENOENT : info.st_size == 0) return std::string(fallback);
+    throw StoreUnreadable("Cannot read the schedule store " + path_ + ": " + openFailure_);
+  }
+  if (!connection->read_.Prepare(connection->db_, "SELECT type, data FROM \"values\" WHERE key = ?1 AND name = ?2")) {
+    const std::string reason = sqlite3_errmsg(connection->db_);
+    if (reason.starts_with("no such table")) return std::string(fallback);
+    connection_.reset();  // start afresh at the next read
+    throw StoreUnreadable("Cannot read the schedule store " + path_ + ": " + reason);
   }
   const std::vector<std::string> keys = KeyAndParents(key);
   Statement& read = connection->read_;

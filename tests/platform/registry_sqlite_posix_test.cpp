@@ -108,9 +108,34 @@ TEST_F(RegistryFile, NothingToOpenReadsAsAnAbsentKey) {
   ASSERT_EQ(::mkdir((folder / "config/planora").c_str(), 0700), 0);
   WriteBytes(file, "");  // no tables yet
   EXPECT_EQ(Read("nomempg1"), "(absent)");
+}
+
+// A store that is there but cannot be read fails the read with the reason,
+// never reads as absent: its defaults would be saved over the user's values.
+TEST_F(RegistryFile, AStoreThatCannotBeReadFailsWithItsReason) {
+  SqliteRegistry(file).WriteStoredText(kStoreKey, "nomempg1", "film");  // closed again: nobody else has it open
+  SqliteRegistry impatient(file, std::chrono::milliseconds(50));
+  {
+    // Another program holds the file under an exclusive lock.
+    sqlite3* holder = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &holder), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(holder, "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE", nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    const std::string failure = FailureOf([&] { impatient.ReadStoredText(kStoreKey, "nomempg1", "nomempg1"); });
+    EXPECT_TRUE(failure == "Cannot read the schedule store " + file + ": database is locked" ||
+                failure == "Failed to get data for 'nomempg1'")
+        << failure;
+    sqlite3_exec(holder, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(holder);
+  }
+  EXPECT_EQ(impatient.ReadStoredText(kStoreKey, "nomempg1", ""), "film");  // once the lock is gone
+
+  ::unlink((file + "-wal").c_str());
+  ::unlink((file + "-shm").c_str());
   WriteBytes(file, std::string(4096, 'x'));  // not a database
   SqliteRegistry garbage(file);
-  EXPECT_EQ(garbage.ReadStoredText(kStoreKey, "nomempg1", "dflt"), "dflt");
+  EXPECT_EQ(FailureOf([&] { garbage.ReadStoredText(kStoreKey, "nomempg1", "dflt"); }),
+            "Cannot read the schedule store " + file + ": file is not a database");
   EXPECT_EQ(FailureOf([&] { garbage.WriteStoredText(kStoreKey, "nomempg1", "x"); }),
             "Failed to create key Software\\orvelia\\");
 }

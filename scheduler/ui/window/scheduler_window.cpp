@@ -76,7 +76,10 @@ void SchedulerWindow::StartUp() {
 // saving them would overwrite the user's schedule: such a request only
 // minimises.
 bool SchedulerWindow::CloseRequested() {
-  if (!started_) {
+  // After a store that could not be read, the window holds none of it: only
+  // "Salva" may write over it. The close rule minimises, "Esci" ends unsaved.
+  if (!started_ || storeUnread_) {
+    if (started_ && exitFlag_) return true;
     view_.Minimize();
     return false;
   }
@@ -148,7 +151,7 @@ void SchedulerWindow::ServeTick(const TickPlan& plan) {
 }
 
 void SchedulerWindow::SaveClicked() {
-  Guarded([this] { Save(); });
+  Guarded([this] { SaveNow(); });
 }
 
 void SchedulerWindow::ReloadClicked() {
@@ -157,7 +160,7 @@ void SchedulerWindow::ReloadClicked() {
 
 void SchedulerWindow::ExitClicked() {
   Guarded([this] {
-    Save();
+    if (!storeUnread_) Save();
     exitFlag_ = true;
     view_.RequestClose();
   });
@@ -196,9 +199,17 @@ void SchedulerWindow::RefreshTimeline() {
   view_.ApplyTimeline(ComputeTimelineLayout(schedule_, services_.clock.Now(), services_.format));
 }
 
+// A save on the window's own account (the close rule, "Esci", the save
+// before a launch) writes nothing while the store could not be read.
 void SchedulerWindow::Save() {
+  if (storeUnread_) return;
+  SaveNow();
+}
+
+void SchedulerWindow::SaveNow() {
   if (!registry_) return;  // start-up has not run: nothing loaded, nothing to keep
   SaveSchedule(*this, *registry_, services_.files, services_.format);
+  storeUnread_ = false;
   holdsWholeSchedule_ = true;
   if (view_.NotesModified()) savedNotesText_ = view_.Notes();
 }
@@ -206,8 +217,14 @@ void SchedulerWindow::Save() {
 void SchedulerWindow::Load() {
   if (!registry_) return;
   holdsWholeSchedule_ = false;
+  storeUnread_ = false;
   power_.ScheduleChanged();
-  LoadSchedule(*this, *registry_, services_.files, services_.format);
+  try {
+    LoadSchedule(*this, *registry_, services_.files, services_.format);
+  } catch (const StoreUnreadable&) {
+    storeUnread_ = true;
+    throw;
+  }
   holdsWholeSchedule_ = true;
   // A recording that the loaded schedule no longer arms is no longer ours to stop.
   std::erase_if(running_, [this](int slot) { return !schedule_.Armed(slot); });

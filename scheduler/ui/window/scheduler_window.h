@@ -120,6 +120,7 @@ class SchedulerWindow : private ScheduleFields, private EffectSink {
   // EffectSink: the engine's effects, carried out at once.
   void Launch(const std::string& file, const std::string& parameters) override;
   void Save() override;
+  void SaveNow();  // "Salva": writes the store whatever the last load said
   void Disarm(int slot) override;
   void Announce(int slot, LaunchKind kind) override;
   void NotSaved(const std::string& message) override;
@@ -146,6 +147,9 @@ class SchedulerWindow : private ScheduleFields, private EffectSink {
   // a load that ran to its end and by every save that succeeded, cleared by a
   // load that failed. Only then may a session end save without asking.
   bool holdsWholeSchedule_ = false;
+  // Whether the last load met a store that is there but could not be read:
+  // then only "Salva" writes the store.
+  bool storeUnread_ = false;
   // Recording slots whose start this process launched and whose stop it has
   // not: the ones a large gap's catch-up may stop. Cleared by a disarm.
   std::set<int> running_;

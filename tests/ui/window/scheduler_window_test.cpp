@@ -175,6 +175,34 @@ TEST_F(SchedulerWindowTest, AFailedSaveKeepsTheWindowAsItWas) {
   EXPECT_EQ(registry.writes, before);
 }
 
+// A store that is there but cannot be read is never taken for an absent one:
+// the load fails with the reason, and nothing but "Salva" writes the store.
+TEST_F(SchedulerWindowTest, AnUnreadableStoreIsWrittenOnlyBySalva) {
+  StoreASchedule();
+  registry.onRead = [](const std::string&) {
+    throw StoreUnreadable("Cannot read the schedule store registry.sqlite3: database is locked");
+  };
+  auto window = MakeWindow(view);
+  window->StartUp();
+  EXPECT_EQ(view.errors,
+            std::vector<std::string>{"Cannot read the schedule store registry.sqlite3: database is locked."});
+  const int before = registry.writes;
+  view.log.clear();
+  EXPECT_FALSE(window->CloseRequested());
+  EXPECT_EQ(view.log, std::vector<std::string>{"minimize"});
+  window->SessionEnding();
+  EXPECT_EQ(registry.writes, before);
+
+  window->ExitClicked();  // ends without a save
+  EXPECT_TRUE(window->exitFlag());
+  EXPECT_TRUE(window->CloseRequested());
+  EXPECT_EQ(registry.writes, before);
+  EXPECT_EQ(registry.values.at("nomempg3"), "film");
+
+  window->SaveClicked();  // the user's own choice
+  EXPECT_GT(registry.writes, before);
+}
+
 TEST_F(SchedulerWindowTest, ACloseBeforeStartUpNeverOverwritesTheStoredSchedule) {
   StoreASchedule();
   const auto stored = registry.values;
