@@ -78,6 +78,7 @@ class SqliteRegistry : public Registry {
   std::int64_t logCapBytes_;
   std::unique_ptr<Connection> connection_;
   std::string openFailure_ = "cannot open it";  // why the last Open() failed, in SQLite's words
+  int openFailureCode_ = 0;                     // and its SQLite result code
 };
 
 // $XDG_CONFIG_HOME/planora/registry.sqlite3, or ~/.config/... when the

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -257,6 +258,7 @@ SqliteRegistry::Connection* SqliteRegistry::Open(bool create) {
   // A file we may only read opens read-only; its writes then fail.
   if (sqlite3_open_v2(path_.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
     openFailure_ = db != nullptr ? sqlite3_errmsg(db) : "out of memory";
+    openFailureCode_ = db != nullptr ? sqlite3_errcode(db) : SQLITE_NOMEM;
     sqlite3_close(db);
     return nullptr;
   }
@@ -268,6 +270,7 @@ SqliteRegistry::Connection* SqliteRegistry::Open(bool create) {
   if (sqlite3_exec(db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr) != SQLITE_OK ||
       sqlite3_exec(db, limit.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK || ::stat(path_.c_str(), &info) != 0) {
     openFailure_ = sqlite3_errmsg(db);
+    openFailureCode_ = sqlite3_errcode(db);
     sqlite3_close(db);
     return nullptr;
   }
@@ -276,30 +279,18 @@ SqliteRegistry::Connection* SqliteRegistry::Open(bool create) {
   return connection_.get();
 }
 
-std::string SqliteRegistry::ReadStoredText(std::string_view key, std::string_view name, std::string_view fallback) {
-  Connection* connection = Open(/*create=*/false);
-  // No file, or an empty one or one without the tables yet (what a first
-  // save cut short leaves): all read like an absent key. A file that is
-  // there but cannot be read is no absent store: its defaults, saved later,
-  // would overwrite the user's schedule.
-  if (connection == nullptr) {
-    struct stat info {};
-    if (::stat(path_.c_str(), &info) != 0 ? errno == ENOENT : info.st_size == 0) return std::string(fallback);
-    throw StoreUnreadable("Cannot read the schedule store " + path_ + ": " + openFailure_);
-  }
-  if (!connection->read_.Prepare(connection->db_, "SELECT type, data FROM \"values\" WHERE key = ?1 AND name = ?2")) {
-    const std::string reason = sqlite3_errmsg(connection->db_);
-    if (reason.starts_with("no such table")) return std::string(fallback);
-    connection_.reset();  // start afresh at the next read
-    throw StoreUnreadable("Cannot read the schedule store " + path_ + ": " + reason);
-  }
-  const std::vector<std::string> keys = KeyAndParents(key);
-  Statement& read = connection->read_;
-  ResetOnExit reset(read.get());
-  read.BindText(1, keys.empty() ? std::string_view{} : std::string_view(keys.back()));
-  read.BindText(2, name);
+namespace {
 
-  switch (sqlite3_step(read.get())) {
+constexpr const char* kReadValue = "SELECT type, data FROM \"values\" WHERE key = ?1 AND name = ?2";
+
+// The value `name` under `key` through the prepared kReadValue, or `fallback`.
+std::string ValueFrom(sqlite3_stmt* read, std::string_view key, std::string_view name, std::string_view fallback) {
+  ResetOnExit reset(read);
+  const std::vector<std::string> keys = KeyAndParents(key);
+  const std::string_view leaf = keys.empty() ? std::string_view{} : std::string_view(keys.back());
+  sqlite3_bind_text(read, 1, leaf.data(), static_cast<int>(leaf.size()), SQLITE_TRANSIENT);
+  sqlite3_bind_text(read, 2, name.data(), static_cast<int>(name.size()), SQLITE_TRANSIENT);
+  switch (sqlite3_step(read)) {
     case SQLITE_DONE:
       return std::string(fallback);
     case SQLITE_ROW:
@@ -307,14 +298,68 @@ std::string SqliteRegistry::ReadStoredText(std::string_view key, std::string_vie
     default:
       throw std::runtime_error("Failed to get data for '" + std::string(name) + "'");
   }
-  const int type = sqlite3_column_int(read.get(), 0);
+  const int type = sqlite3_column_int(read, 0);
   if (type != kTextType && type != kExpandableTextType) {
     throw std::runtime_error("Invalid data type for '" + std::string(name) + "'");
   }
-  const auto* data = static_cast<const char*>(sqlite3_column_blob(read.get(), 1));
-  const std::string_view bytes(data == nullptr ? "" : data,
-                               static_cast<std::size_t>(sqlite3_column_bytes(read.get(), 1)));
+  const auto* data = static_cast<const char*>(sqlite3_column_blob(read, 1));
+  const std::string_view bytes(data == nullptr ? "" : data, static_cast<std::size_t>(sqlite3_column_bytes(read, 1)));
   return std::string(bytes.substr(0, bytes.find('\0')));
+}
+
+// A store in a folder that cannot be written (read-only, or a full disk):
+// SQLite cannot make the shared memory beside a store in write-ahead-log
+// mode there, so it is read as an unchanging file. Nothing can write it
+// meanwhile, as nothing can write beside it. Empty when that fails too.
+std::optional<std::string> ReadImmutably(const std::string& path, std::string_view key, std::string_view name,
+                                         std::string_view fallback) {
+  sqlite3* db = nullptr;
+  const std::string uri = "file:" + path + "?immutable=1";
+  std::optional<std::string> value;
+  sqlite3_stmt* read = nullptr;
+  if (sqlite3_open_v2(uri.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) == SQLITE_OK &&
+      sqlite3_prepare_v2(db, kReadValue, -1, &read, nullptr) == SQLITE_OK) {
+    try {
+      value = ValueFrom(read, key, name, fallback);
+    } catch (...) {
+      sqlite3_finalize(read);
+      sqlite3_close(db);
+      throw;
+    }
+  }
+  sqlite3_finalize(read);
+  sqlite3_close(db);
+  return value;
+}
+
+}  // namespace
+
+std::string SqliteRegistry::ReadStoredText(std::string_view key, std::string_view name, std::string_view fallback) {
+  Connection* connection = Open(/*create=*/false);
+  // No file, or an empty one or one without the tables yet (what a first
+  // save cut short leaves): all read like an absent key. A file that is
+  // there but cannot be read is no absent store: its defaults, saved later,
+  // would overwrite the user's schedule.
+  std::string reason = openFailure_;
+  int code = SQLITE_CANTOPEN;
+  if (connection == nullptr) {
+    struct stat info {};
+    if (::stat(path_.c_str(), &info) != 0 ? (errno == ENOENT || errno == ENOTDIR) : info.st_size == 0) {
+      return std::string(fallback);
+    }
+    code = openFailureCode_;
+  } else if (connection->read_.Prepare(connection->db_, kReadValue)) {
+    return ValueFrom(connection->read_.get(), key, name, fallback);
+  } else {
+    reason = sqlite3_errmsg(connection->db_);
+    code = sqlite3_errcode(connection->db_);
+    if (reason.starts_with("no such table")) return std::string(fallback);
+    connection_.reset();  // start afresh at the next read
+  }
+  if (code == SQLITE_CANTOPEN) {
+    if (std::optional<std::string> value = ReadImmutably(path_, key, name, fallback)) return *value;
+  }
+  throw StoreUnreadable("Cannot read the schedule store " + path_ + ": " + reason);
 }
 
 void SqliteRegistry::WriteStoredText(std::string_view key, std::string_view name, std::string_view text) {
