@@ -1,4 +1,5 @@
-# make run   installs what is missing, builds and starts the scheduler
+# make run   installs what is missing, builds the programs it runs and starts
+#            the scheduler
 # make test  installs what is missing, builds and runs every test
 #            (a normal build, then one under ASan and UBSan)
 # make package  builds the Debian package (build/planora_<version>_amd64.deb),
@@ -15,22 +16,42 @@ WINDOWS_CONFIG := -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DCMAKE_BU
 STRICT := -DPLANORA_WERROR=ON
 FUZZ_SECONDS ?= 60
 
-.PHONY: all deps build build-asan run test test-linux test-package test-asan test-windows format format-check fuzz install package clean
+# What make run builds: the scheduler and planora-tables, through which the
+# run script writes the sample channel list. Where the MinGW-w64 cross
+# compiler is there, planora brings planora-wine-start.exe with it.
+RUN_TARGETS := planora planora-tables
+# The first configure of build/ by make run leaves out what needs the test-time
+# packages; make test-linux switches them on.
+RUN_ONLY := -DPLANORA_TESTS=OFF -DPLANORA_BENCH=OFF
+EVERYTHING := -DPLANORA_TESTS=ON -DPLANORA_BENCH=ON
+
+.PHONY: all deps deps-run build build-run build-asan run test test-linux test-package test-asan test-windows format format-check fuzz install package clean
 
 all: build
 
 deps:
-	scripts/install-deps.sh
+	scripts/install-deps.sh all
+
+# Only what building and running need.
+deps-run:
+	scripts/install-deps.sh run
 
 build: deps
 	$(CMAKE) -S . -B build $(CONFIG)
 	$(CMAKE) --build build -j $(JOBS)
 
+# A build/ that exists keeps its options (make test's among them): it is
+# configured only when it never was.
+build-run: deps-run
+	@[ -f build/CMakeCache.txt ] || { echo "$(CMAKE) -S . -B build $(CONFIG) $(RUN_ONLY)"; \
+	  $(CMAKE) -S . -B build $(CONFIG) $(RUN_ONLY); }
+	$(CMAKE) --build build -j $(JOBS) --target $(RUN_TARGETS)
+
 build-asan: deps
 	$(CMAKE) -S . -B build-asan $(CONFIG) $(STRICT) -DPLANORA_SANITIZE=ON -DPLANORA_BENCH=OFF
 	$(CMAKE) --build build-asan -j $(JOBS)
 
-run: build
+run: build-run
 	scripts/run.sh build
 
 test: format-check test-linux test-package test-asan test-windows
@@ -43,7 +64,7 @@ format-check: deps
 	git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run --Werror
 
 test-linux: deps
-	$(CMAKE) -S . -B build $(CONFIG) $(STRICT)
+	$(CMAKE) -S . -B build $(CONFIG) $(STRICT) $(EVERYTHING)
 	$(CMAKE) --build build -j $(JOBS)
 	ctest --test-dir build --output-on-failure -j $(JOBS)
 

@@ -13,9 +13,10 @@
 #  2. firing delay: RUNS starts of planora.exe, each with a stored schedule
 #     that has something due in 23 consecutive seconds (the starts of the ten
 #     recording slots one a second, then their stops, then the three run-file
-#     actions). The viewer one folder above the working folder is a stand-in
-#     (bench/viewer_clock_win32.cpp) that notes the precise system time as it
-#     starts; the delay is that moment's distance from the due second.
+#     actions). The viewer one folder above the working folder is the tests'
+#     stand-in (tests/scheduler/win32/viewer_recorder_win32.cpp), built to
+#     note the precise system time as it starts; the delay is that moment's
+#     distance from the due second.
 #
 # Wine's start-up of the program comes before the first due second; what is
 # measured is the timer, the engine and ShellExecuteA under Wine, up to the
@@ -42,9 +43,10 @@ source "$root/scripts/lib/scratch.sh"
 
 make_scratch planora-win32-figures
 
-# The viewer's stand-in, built here: it is a bench tool, not part of the build.
-x86_64-w64-mingw32-g++-posix -std=c++20 -O2 -Wall -Wextra -Wpedantic -static -mwindows \
-  -o "$tmp/Vidmora.exe" "$root/bench/viewer_clock_win32.cpp"
+# The viewer's stand-in with its clock, built here: it is a bench tool, not
+# part of the build.
+x86_64-w64-mingw32-g++-posix -std=c++20 -O2 -Wall -Wextra -Wpedantic -static -mwindows -DPLANORA_VIEWER_CLOCK \
+  -I"$root/tests/support" -o "$tmp/Vidmora.exe" "$root/tests/scheduler/win32/viewer_recorder_win32.cpp"
 mkdir -p "$tmp/work"
 "$root/scripts/sample-channels.sh" >"$tmp/work/canali.txt"
 

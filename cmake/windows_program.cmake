@@ -10,15 +10,18 @@ find_program(PLANORA_MINGW_CXX NAMES x86_64-w64-mingw32-g++-posix x86_64-w64-min
 #
 # Builds the one-file program <source> into <output file> as part of the
 # build (target <target>), linked statically so that it needs no MinGW run-time
-# beside it, and held to the project's warnings.
+# beside it, and held to the project's warnings. It is built again when the
+# source or a header it includes changes.
 function(planora_windows_program target output source)
   if(NOT PLANORA_MINGW_CXX)
     return()
   endif()
   add_custom_command(
     OUTPUT ${output}
-    COMMAND ${PLANORA_MINGW_CXX} -std=c++20 -O2 ${PLANORA_WARNINGS} -static ${ARGN} -o ${output} ${source}
+    COMMAND ${PLANORA_MINGW_CXX} -std=c++20 -O2 ${PLANORA_WARNINGS} -static ${ARGN} -MMD -MF ${output}.d -o ${output}
+            ${source}
     DEPENDS ${source}
+    DEPFILE ${output}.d
     COMMENT "Cross-building ${output}"
     VERBATIM)
   add_custom_target(${target} ALL DEPENDS ${output})

@@ -1,35 +1,59 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building, running and testing need,
-# asking apt only for the ones that are absent.
+# Installs the Debian packages that planora needs, asking apt only for the
+# ones that are absent.
+#
+# usage: scripts/install-deps.sh [run|all]
+#   run  what building and running the scheduler need (make run)
+#   all  that, and what the tests, the benches, the fuzz targets and the
+#        packages need besides (make test; the default)
 set -euo pipefail
+what=${1:-all}
+case $what in run | all) ;; *) echo "usage: $0 [run|all]" >&2; exit 2 ;; esac
 
+# Building and running planora and planora-tables.
 packages=(
-  build-essential cmake pkg-config clang-format
-  # make fuzz: clang, and libFuzzer (which clang only recommends)
-  clang libclang-rt-14-dev
-  googletest libgtest-dev libgmock-dev libbenchmark-dev
-  libsqlite3-dev sqlite3
+  build-essential cmake pkg-config
+  libsqlite3-dev
   qt6-base-dev libgl-dev
   # the window's font (Liberation Sans), where its labels fit
   fonts-liberation2
   libasound2-dev
-  locales
-  tzdata faketime
-  xvfb xauth x11-utils xdg-utils
-  # the Debian package and its checks: CPack's DEB generator (dpkg-shlibdeps)
-  # and the package's checkers
-  dpkg-dev file lintian desktop-file-utils appstream python3
-  # The keep-awake lock's end-to-end test: a private system bus (dbus-daemon,
-  # and dbus-send to ask it) with a mock logind on it.
-  dbus-daemon dbus-bin python3-dbusmock
-  # the idle benches' bench/x_window.c
-  libx11-dev
+  # the local time of day that the schedule fires on
+  tzdata
+  # "Edit lista canali", and the run-file actions' documents: the desktop's opener
+  xdg-utils
+  # the Qt window's font, metric-compatible with the design's Arial
+  fonts-liberation2
 )
-# The Windows build and planora-wine-start.exe (through which the scheduler
-# starts Windows programs under Wine): a cross compiler, and Wine to run them
-# and the Windows tests; NSIS for the Windows installer.
+# planora-wine-start.exe, through which the scheduler starts Windows programs
+# (the viewer is one) under Wine: a cross compiler, and Wine to run them.
 if [ "${PLANORA_WINDOWS:-1}" = 1 ]; then
-  packages+=(g++-mingw-w64-x86-64-posix wine wine64 nsis)
+  packages+=(g++-mingw-w64-x86-64-posix wine wine64)
+fi
+
+if [ "$what" = all ]; then
+  packages+=(
+    clang-format
+    # make fuzz: clang, and libFuzzer (which clang only recommends)
+    clang libclang-rt-14-dev
+    googletest libgtest-dev libgmock-dev libbenchmark-dev
+    sqlite3
+    locales
+    faketime
+    xvfb xauth x11-utils
+    # the Debian package and its checks: CPack's DEB generator (dpkg-shlibdeps)
+    # and the package's checkers
+    dpkg-dev file lintian desktop-file-utils appstream python3
+    # The keep-awake lock's end-to-end test: a private system bus (dbus-daemon,
+    # and dbus-send to ask it) with a mock logind on it.
+    dbus-daemon dbus-bin python3-dbusmock
+    # the idle benches' bench/x_window.c
+    libx11-dev
+  )
+  # The Windows build's installer, and its tests run under Wine (above).
+  if [ "${PLANORA_WINDOWS:-1}" = 1 ]; then
+    packages+=(nsis)
+  fi
 fi
 
 missing=()

@@ -186,12 +186,12 @@ void SchedulerWindow::TextEdited(int slot, Field field, const std::string& text)
     schedule_.Recording(slot).channel = text;
     return;  // a channel is not on the timeline
   }
-  SetText(slot, field, text);
+  fields_.SetText(slot, field, text);
   RefreshTimeline();
 }
 
 void SchedulerWindow::TimeEdited(int slot, Field field, TimeOfDay time) {
-  SetTime(slot, field, time);
+  fields_.SetTime(slot, field, time);
   RefreshTimeline();
 }
 
@@ -208,10 +208,10 @@ void SchedulerWindow::Save() {
 
 void SchedulerWindow::SaveNow() {
   if (!registry_) return;  // start-up has not run: nothing loaded, nothing to keep
-  SaveSchedule(*this, *registry_, services_.files, services_.format);
+  SaveSchedule(fields_, *registry_, services_.files, services_.format);
   storeUnread_ = false;
   holdsWholeSchedule_ = true;
-  if (view_.NotesModified()) savedNotesText_ = view_.Notes();
+  fields_.Saved();
 }
 
 void SchedulerWindow::Load() {
@@ -220,7 +220,7 @@ void SchedulerWindow::Load() {
   storeUnread_ = false;
   power_.ScheduleChanged();
   try {
-    LoadSchedule(*this, *registry_, services_.files, services_.format);
+    LoadSchedule(fields_, *registry_, services_.files, services_.format);
   } catch (const StoreUnreadable&) {
     storeUnread_ = true;
     throw;
@@ -244,56 +244,55 @@ void SchedulerWindow::ArmedFlagRule(int slot, bool checked) {
   RefreshTimeline();
 }
 
-std::string SchedulerWindow::Text(int slot, Field field) { return model_.Text(slot, field); }
-
-void SchedulerWindow::SetText(int slot, Field field, const std::string& text) {
-  model_.SetText(slot, field, text);
-  view_.SetText(slot, field, text);
+void SchedulerWindow::Fields::SetText(int slot, Field field, const std::string& text) {
+  ModelFields::SetText(slot, field, text);
+  window_.view_.SetText(slot, field, text);
 }
 
-TimeOfDay SchedulerWindow::Time(int slot, Field field) { return model_.Time(slot, field); }
-
-void SchedulerWindow::SetTime(int slot, Field field, TimeOfDay time) {
+void SchedulerWindow::Fields::SetTime(int slot, Field field, TimeOfDay time) {
   time = time.WholeSecond();  // the pickers hold whole seconds
-  model_.SetTime(slot, field, time);
-  view_.SetTime(slot, field, time);
-  power_.ScheduleChanged();
+  ModelFields::SetTime(slot, field, time);
+  window_.view_.SetTime(slot, field, time);
+  window_.power_.ScheduleChanged();
 }
 
-bool SchedulerWindow::Armed(int slot) { return schedule_.Armed(slot); }
-
-void SchedulerWindow::SetArmedAndCheckBox(int slot, bool armed) {
-  schedule_.SetArmed(slot, armed);
-  power_.ScheduleChanged();
-  SetCheckBoxState(slot, armed);
+void SchedulerWindow::Fields::SetArmedAndCheckBox(int slot, bool armed) {
+  window_.schedule_.SetArmed(slot, armed);
+  window_.power_.ScheduleChanged();
+  window_.SetCheckBoxState(slot, armed);
 }
 
 // Notes the user has not touched are written back byte for byte as they were
 // read: the box's text need not give them back (the box turns a paragraph
 // separator into a line break). Edited notes keep the file's encoding.
-std::string SchedulerWindow::Notes() {
-  if (loadedNotes_ && !view_.NotesModified()) {
+std::string SchedulerWindow::Fields::Notes() {
+  if (loadedNotes_ && !window_.view_.NotesModified()) {
     notesEncoding_ = loadedNotesEncoding_;
     return *loadedNotes_;
   }
-  if (services_.viewTexts == ViewTexts::FileBytes) return view_.Notes();
-  EncodedText encoded = EncodeText(view_.Notes(), notesEncoding_);
+  if (window_.services_.viewTexts == ViewTexts::FileBytes) return window_.view_.Notes();
+  EncodedText encoded = EncodeText(window_.view_.Notes(), notesEncoding_);
   notesEncoding_ = encoded.encoding;
   return std::move(encoded.bytes);
 }
 
-void SchedulerWindow::SetNotes(const std::string& notes) {
+void SchedulerWindow::Fields::SetNotes(const std::string& notes) {
   loadedNotesEncoding_ = EncodingOf(notes);
   notesEncoding_ = loadedNotesEncoding_;
-  view_.SetNotes(services_.viewTexts == ViewTexts::FileBytes ? notes : DecodeText(notes, loadedNotesEncoding_));
+  window_.view_.SetNotes(window_.services_.viewTexts == ViewTexts::FileBytes ? notes
+                                                                             : DecodeText(notes, loadedNotesEncoding_));
   loadedNotes_ = notes;
   savedNotesText_.reset();
 }
 
 // Untouched since the load, or edited but saved since as they stand.
-bool SchedulerWindow::NotesUnchanged() {
-  if (!view_.NotesModified()) return true;
-  return savedNotesText_ && view_.Notes() == *savedNotesText_;
+bool SchedulerWindow::Fields::NotesUnchanged() {
+  if (!window_.view_.NotesModified()) return true;
+  return savedNotesText_ && window_.view_.Notes() == *savedNotesText_;
+}
+
+void SchedulerWindow::Fields::Saved() {
+  if (window_.view_.NotesModified()) savedNotesText_ = window_.view_.Notes();
 }
 
 // The launch first, then what it did: the set of running recordings, and a

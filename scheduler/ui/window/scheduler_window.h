@@ -54,7 +54,7 @@ struct WindowServices {
   Power* power = nullptr;
 };
 
-class SchedulerWindow : private ScheduleFields, private EffectSink {
+class SchedulerWindow : private EffectSink {
  public:
   SchedulerWindow(WindowView& view, WindowServices services);
 
@@ -104,18 +104,36 @@ class SchedulerWindow : private ScheduleFields, private EffectSink {
   void SetCheckBoxState(int slot, bool checked);
   void ArmedFlagRule(int slot, bool checked);
 
-  // ScheduleFields: the store reads and sets the window's values, in the
-  // schedule and in the controls.
-  std::string Text(int slot, Field field) override;
-  void SetText(int slot, Field field, const std::string& text) override;
-  TimeOfDay Time(int slot, Field field) override;
-  void SetTime(int slot, Field field, TimeOfDay time) override;
-  bool Armed(int slot) override;
-  void SetArmedAndCheckBox(int slot, bool armed) override;
-  // The notes go to the view as UTF-8 text and come back as memo.txt's bytes.
-  std::string Notes() override;
-  void SetNotes(const std::string& notes) override;
-  bool NotesUnchanged() override;
+  // The store reads and sets the window's values through these: the
+  // schedule's values as ModelFields holds them, with the controls kept in
+  // step on every set. The notes live in the view, not in the schedule.
+  class Fields final : public ModelFields {
+   public:
+    explicit Fields(SchedulerWindow& window) : ModelFields(window.schedule_), window_(window) {}
+    void SetText(int slot, Field field, const std::string& text) override;
+    void SetTime(int slot, Field field, TimeOfDay time) override;
+    void SetArmedAndCheckBox(int slot, bool armed) override;
+    // The notes go to the view as UTF-8 text and come back as memo.txt's bytes.
+    std::string Notes() override;
+    void SetNotes(const std::string& notes) override;
+    bool NotesUnchanged() override;
+    // After a save: what the notes box holds is in memo.txt now.
+    void Saved();
+
+   private:
+    SchedulerWindow& window_;
+    // memo.txt as the last load read it (line rules applied), and its
+    // encoding: while the notes box is untouched since then, a save writes
+    // these bytes.
+    std::optional<std::string> loadedNotes_;
+    TextEncoding loadedNotesEncoding_ = TextEncoding::Utf8;
+    // The encoding in which edited notes are written: the loaded file's,
+    // until a character that Windows-1252 cannot hold makes the file UTF-8.
+    TextEncoding notesEncoding_ = TextEncoding::Utf8;
+    // The notes box's text as the last save wrote it after an edit: the box
+    // stays "modified", but what it holds is in memo.txt already.
+    std::optional<std::string> savedNotesText_;
+  };
 
   // EffectSink: the engine's effects, carried out at once.
   void Launch(const std::string& file, const std::string& parameters) override;
@@ -128,21 +146,11 @@ class SchedulerWindow : private ScheduleFields, private EffectSink {
   WindowView& view_;
   WindowServices services_;
   Schedule schedule_;                              // follows the controls on every edit
-  ModelFields model_{schedule_};                   // the schedule's values by slot and field
+  Fields fields_{*this};                           // the schedule's values by slot and field
   std::array<bool, kSlotCount + 1> checkBoxes_{};  // by slot number
   std::unique_ptr<Registry> registry_;
   bool exitFlag_ = false;
   bool started_ = false;
-  // memo.txt as the last load read it (line rules applied), and its encoding:
-  // while the notes box is untouched since then, a save writes these bytes.
-  std::optional<std::string> loadedNotes_;
-  TextEncoding loadedNotesEncoding_ = TextEncoding::Utf8;
-  // The encoding in which edited notes are written: the loaded file's, until
-  // a character that Windows-1252 cannot hold makes the file UTF-8.
-  TextEncoding notesEncoding_ = TextEncoding::Utf8;
-  // The notes box's text as the last save wrote it after an edit: the box
-  // stays "modified", but what it holds is in memo.txt already.
-  std::optional<std::string> savedNotesText_;
   // Whether the window holds a schedule that the user has seen whole: set by
   // a load that ran to its end and by every save that succeeded, cleared by a
   // load that failed. Only then may a session end save without asking.

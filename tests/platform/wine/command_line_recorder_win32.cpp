@@ -11,14 +11,12 @@
 #include <cstring>
 #include <string>
 
+#include "beside_self_win32.h"
+
 int main() {
-  char self[MAX_PATH];
-  const DWORD length = GetModuleFileNameA(nullptr, self, MAX_PATH);
-  if (length == 0 || length == MAX_PATH) return 2;
-  std::string record(self, length);
-  if (const std::size_t dot = record.rfind('.'); dot != std::string::npos) record.erase(dot);
-  const std::string partial = record + ".partial";
-  record += ".command-line";
+  const std::string record = planora::BesideSelf(".command-line");
+  const std::string partial = planora::BesideSelf(".partial");
+  if (record.empty() || partial.empty()) return 2;
 
   const char* commandLine = GetCommandLineA();
   const DWORD size = static_cast<DWORD>(std::strlen(commandLine));

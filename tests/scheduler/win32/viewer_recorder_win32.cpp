@@ -1,25 +1,43 @@
-// Stands in for the viewer on Windows: appends the command line it was
-// started with, GetCommandLineA() byte for byte and then one line feed, to a
-// file beside itself named after it (Vidmora.exe appends to Vidmora.log).
-// Two copies started together each append their line whole.
+// Stands in for the viewer on Windows: appends one line to a file beside
+// itself named after it (Vidmora.exe appends to Vidmora.log): the command line
+// it was started with, GetCommandLineA() byte for byte, and a line feed. Two
+// copies started together each append their line whole.
+//
+// Built with PLANORA_VIEWER_CLOCK (as bench/win32_figures.sh builds it, to
+// measure planora.exe's firing delay under Wine), it first thing reads the
+// precise system time and puts it before the command line: nanoseconds since
+// 1970 (UTC) and one blank.
 //
 // A GUI program, as the viewer is: no console opens.
 
 #define WIN32_LEAN_AND_MEAN
+#ifdef PLANORA_VIEWER_CLOCK
+#define _WIN32_WINNT 0x0602  // GetSystemTimePreciseAsFileTime
+#endif
 #include <windows.h>
 
-#include <cstring>
+#include <cstdint>
 #include <string>
 
-int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
-  char self[MAX_PATH];
-  const DWORD length = GetModuleFileNameA(nullptr, self, MAX_PATH);
-  if (length == 0 || length == MAX_PATH) return 2;
-  std::string log(self, length);
-  if (const std::size_t dot = log.rfind('.'); dot != std::string::npos) log.erase(dot);
-  log += ".log";
+#include "beside_self_win32.h"
 
-  const std::string line = std::string(GetCommandLineA()) + "\n";
+int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
+  std::string line;
+#ifdef PLANORA_VIEWER_CLOCK
+  // Before anything else: the moment the viewer's code starts running.
+  FILETIME now{};
+  GetSystemTimePreciseAsFileTime(&now);
+  const std::uint64_t ticks = (static_cast<std::uint64_t>(now.dwHighDateTime) << 32) | now.dwLowDateTime;
+  // 100-ns ticks since 1601 into nanoseconds since 1970.
+  const std::uint64_t unixNs = (ticks - 116'444'736'000'000'000ULL) * 100ULL;
+  line = std::to_string(unixNs) + " ";
+#endif
+
+  const std::string log = planora::BesideSelf(".log");
+  if (log.empty()) return 2;
+
+  line += GetCommandLineA();
+  line += "\n";
   // Another copy may hold the file for a moment: wait for it.
   HANDLE file = INVALID_HANDLE_VALUE;
   for (int attempt = 0; attempt < 500 && file == INVALID_HANDLE_VALUE; ++attempt) {
