@@ -12,22 +12,11 @@
 #include <cstdlib>
 
 #include "history_file.h"
+#include "private_folders_posix.h"
 
 namespace planora {
 
 namespace {
-
-// Creates the folders of `folder` that are absent, for this user alone.
-// Whatever fails shows when the file is opened.
-void MakeFolders(const std::filesystem::path& folder) {
-  struct stat status {};
-  if (folder.empty() || ::stat(folder.c_str(), &status) == 0) return;
-  std::filesystem::path prefix;
-  for (const std::filesystem::path& part : folder) {
-    prefix /= part;
-    if (::mkdir(prefix.c_str(), 0700) != 0 && errno != EEXIST) return;
-  }
-}
 
 int OpenForAppend(const std::filesystem::path& path) {
   int fd = -1;
@@ -52,7 +41,8 @@ void HistoryFile::Append(const std::string& line) noexcept {
     // Lines quote their texts cut short (QuotedText), so none comes near the
     // cap; one that would pass it alone is not written.
     if (record.size() > kMaxBytes) return;
-    MakeFolders(path_.parent_path());
+    // Whatever fails shows when the file is opened.
+    MakePrivateFolders(path_.parent_path().string());
     int fd = OpenForAppend(path_);
     if (fd == -1) return;
     const auto wouldPassCap = [&record](int file) {

@@ -11,20 +11,11 @@
 #include <cstdlib>
 #include <stdexcept>
 
+#include "private_folders_posix.h"
+
 namespace planora {
 
 namespace {
-
-// Makes `folder` and every folder above it that is missing, each 0700.
-bool MakeFolders(const std::string& folder) {
-  for (std::size_t slash = folder.find('/', 1);; slash = folder.find('/', slash + 1)) {
-    const std::string prefix = folder.substr(0, slash);
-    if (::mkdir(prefix.c_str(), 0700) != 0 && errno != EEXIST) return false;
-    if (slash == std::string::npos) break;
-  }
-  struct stat info {};
-  return ::stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
 
 // 64-bit FNV-1a: short, stable across builds and machines.
 std::string ShortHash(const std::string& text) {
@@ -41,7 +32,7 @@ std::string ShortHash(const std::string& text) {
 }  // namespace
 
 void EnsurePrivateFolder(const std::string& folder, uid_t owner) {
-  if (!MakeFolders(folder)) {
+  if (!MakePrivateFolders(folder)) {
     // A dangling symbolic link, or a file in the way: not ours either way.
     struct stat info {};
     if (::lstat(folder.c_str(), &info) == 0) throw std::runtime_error(folder + " is not a private folder of this user");
@@ -71,7 +62,7 @@ InstancePlaces InstancePlacesFor(const std::string& storePath, const std::string
   const std::size_t slash = storePath.rfind('/');
   const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : storePath.substr(0, slash);
   const std::string name = slash == std::string::npos ? storePath : storePath.substr(slash + 1);
-  if (folder[0] == '/' && !MakeFolders(folder)) throw std::runtime_error("Cannot make the folder " + folder);
+  if (folder[0] == '/' && !MakePrivateFolders(folder)) throw std::runtime_error("Cannot make the folder " + folder);
   char resolved[PATH_MAX];
   if (::realpath(folder.c_str(), resolved) == nullptr) throw std::runtime_error("Cannot make the folder " + folder);
   const std::string canonical = std::string(resolved) + (resolved[1] == '\0' ? "" : "/") + name;

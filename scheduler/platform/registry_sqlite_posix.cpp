@@ -15,6 +15,8 @@
 #include <utility>
 #include <vector>
 
+#include "private_folders_posix.h"
+
 namespace planora {
 
 namespace {
@@ -64,17 +66,6 @@ std::string FolderOf(const std::string& path) {
   const std::size_t slash = path.rfind('/');
   if (slash == std::string::npos) return ".";
   return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-// Makes `folder` and every folder above it that is missing, each 0700.
-bool MakeFolders(const std::string& folder) {
-  for (std::size_t slash = folder.find('/', 1);; slash = folder.find('/', slash + 1)) {
-    const std::string prefix = folder.substr(0, slash);
-    if (::mkdir(prefix.c_str(), 0700) != 0 && errno != EEXIST) return false;
-    if (slash == std::string::npos) break;
-  }
-  struct stat info {};
-  return ::stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
 // Makes the file with mode 0600 unless it exists; SQLite gives its log and
@@ -252,7 +243,7 @@ SqliteRegistry::~SqliteRegistry() = default;
 SqliteRegistry::Connection* SqliteRegistry::Open(bool create) {
   if (connection_ && connection_->Serves(path_)) return connection_.get();
   connection_.reset();
-  if (create && !(MakeFolders(FolderOf(path_)) && MakeFile(path_))) return nullptr;
+  if (create && !(MakePrivateFolders(FolderOf(path_)) && MakeFile(path_))) return nullptr;
 
   sqlite3* db = nullptr;
   // A file we may only read opens read-only; its writes then fail.
