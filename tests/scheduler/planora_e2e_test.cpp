@@ -208,10 +208,7 @@ TEST_F(PlanoraProcess, FifosAsSideFilesAreRefusedAndSigtermStillEndsIt) {
   ASSERT_EQ(mkfifo((work_ / "memo.txt").c_str(), 0600), 0);
   Start();
   const std::string expected = "VIDMORA SCHEDULER: Cannot open file memo.txt: not a regular file.\n";
-  const auto deadline = std::chrono::steady_clock::now() + 20s;
-  while (StandardError().find(expected) == std::string::npos && std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(100ms);
-  }
+  WaitForStandardError(expected);
   ASSERT_EQ(kill(pid_, SIGTERM), 0);
   EXPECT_EQ(WaitForExit(15s), 0);
   const std::string said = StandardError();
@@ -262,10 +259,7 @@ TEST_F(PlanoraProcess, AFileSizeLimitFailsTheSaveButNotTheRecording) {
 TEST_F(PlanoraProcess, WithoutAScreenErrorsGoToStandardError) {
   Start();  // nothing stored yet: the load stops at the first time
   const std::string expected = "VIDMORA SCHEDULER: 'tempstart1' is not a valid time.\n";
-  const auto deadline = std::chrono::steady_clock::now() + 20s;
-  while (StandardError().find(expected) == std::string::npos && std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(100ms);
-  }
+  WaitForStandardError(expected);
   ASSERT_EQ(kill(pid_, SIGTERM), 0);
   EXPECT_EQ(WaitForExit(15s), 0);
   const std::string said = StandardError();

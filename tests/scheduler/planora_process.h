@@ -127,6 +127,15 @@ class PlanoraProcessTest : public ::testing::Test {
     std::ifstream in(file);
     return std::string(std::istreambuf_iterator<char>(in), {});
   }
+  // Waits until the program has said `text` on standard error; whether it did.
+  bool WaitForStandardError(const std::string& text, std::chrono::seconds patience = std::chrono::seconds(20)) const {
+    const auto deadline = std::chrono::steady_clock::now() + patience;
+    while (StandardError().find(text) == std::string::npos) {
+      if (std::chrono::steady_clock::now() >= deadline) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return true;
+  }
 
   TempFolder folder_{"planora-process-"};
   std::filesystem::path root_ = folder_.path();

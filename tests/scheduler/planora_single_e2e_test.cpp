@@ -138,8 +138,7 @@ TEST_F(PlanoraSingle, ACopyKilledOutrightLeavesNothingThatStopsTheNextStart) {
   Start();
   // Its start-up (the first-start message: nothing is stored) comes after it
   // took the store: only then does the third start meet it.
-  ASSERT_TRUE(WaitUntil([&] { return StandardError().find("'tempstart1' is not a valid time.") != std::string::npos; }))
-      << StandardError();
+  ASSERT_TRUE(WaitForStandardError("'tempstart1' is not a valid time.")) << StandardError();
   pid_t& third = StartAnother("third");
   EXPECT_EQ(WaitForExit(third, 15s), 0);
   EXPECT_EQ(ErrorOf("third"), AlreadyRunning());  // the new copy answered

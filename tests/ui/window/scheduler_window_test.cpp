@@ -60,7 +60,7 @@ class SchedulerWindowTest : public ::testing::Test {
  protected:
   SchedulerWindowTest() { files.files["canali.txt"] = "RAI1\r\nRAI2\r\n"; }
 
-  std::unique_ptr<SchedulerWindow> MakeWindow(FakeView& on) {
+  std::unique_ptr<SchedulerWindow> MakeWindow(FakeView& on, History* history = nullptr) {
     WindowServices services{clock, files,
                             // The registry lives on across windows, as it does across runs.
                             [this] { return registry.Borrow(); },
@@ -69,7 +69,18 @@ class SchedulerWindowTest : public ::testing::Test {
                               return LaunchResult{true, {}};
                             },
                             TimeFormat{}};
+    services.history = history;
     return std::make_unique<SchedulerWindow>(on, services);
+  }
+
+  // Types a recording row into `window` and arms it, as the user would.
+  static void ArmRecording(SchedulerWindow& window, int slot, const std::string& name, const std::string& channel,
+                           TimeOfDay start, TimeOfDay stop) {
+    window.TextEdited(slot, Field::Name, name);
+    window.TextEdited(slot, Field::Channel, channel);
+    window.TimeEdited(slot, Field::Start, start);
+    window.TimeEdited(slot, Field::Stop, stop);
+    window.CheckBoxToggled(slot, true);
   }
 
   // A first run, then a schedule with slot 3 armed from 21:30:00 to 23:00:00, saved.
@@ -77,11 +88,7 @@ class SchedulerWindowTest : public ::testing::Test {
     FakeView first;
     auto window = MakeWindow(first);
     window->StartUp();
-    window->TextEdited(3, Field::Name, "film");
-    window->TextEdited(3, Field::Channel, "RAI1");
-    window->TimeEdited(3, Field::Start, At(21, 30, 0));
-    window->TimeEdited(3, Field::Stop, At(23, 0, 0));
-    window->CheckBoxToggled(3, true);
+    ArmRecording(*window, 3, "film", "RAI1", At(21, 30, 0), At(23, 0, 0));
     window->SaveClicked();
     ASSERT_EQ(registry.values.at("attivazione3"), "-1");
   }
@@ -399,25 +406,14 @@ TEST_F(SchedulerWindowTest, TheClockDisplayIsSetOnlyWhileItCanBeSeen) {
 TEST_F(SchedulerWindowTest, AFailedSaveInATickIsShownAfterTheStartItPrecedes) {
   StoreASchedule();
   test::MemoryHistory history;
-  WindowServices services{clock, files, [this] { return registry.Borrow(); },
-                          [this](const std::string& file, const std::string& parameters) {
-                            view.log.push_back("launch " + file + " " + parameters);
-                            return LaunchResult{true, {}};
-                          },
-                          TimeFormat{}};
-  services.history = &history;
-  SchedulerWindow window(view, services);
-  window.StartUp();
+  auto window = MakeWindow(view, &history);
+  window->StartUp();
   // Slot 4 starts in the same second, after slot 3 in tick order.
-  window.TextEdited(4, Field::Name, "auto");
-  window.TextEdited(4, Field::Channel, "RAI2");
-  window.TimeEdited(4, Field::Start, At(21, 30, 0));
-  window.TimeEdited(4, Field::Stop, At(22, 0, 0));
-  window.CheckBoxToggled(4, true);
+  ArmRecording(*window, 4, "auto", "RAI2", At(21, 30, 0), At(22, 0, 0));
   view.log.clear();
   registry.refuse = "nomempg1";
   clock.Set(At(21, 30, 0));
-  window.TimerTick();
+  window->TimerTick();
   EXPECT_EQ(view.log, (std::vector<std::string>{
                           "launch ../Vidmora.exe /Minimize /CH:\"RAI1\" /StartRecord:\"film__12-08-2004 21:30:00.mpg\"",
                           "launch ../Vidmora.exe /Minimize /CH:\"RAI2\" /StartRecord"}));
