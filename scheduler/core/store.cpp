@@ -119,6 +119,14 @@ void LoadSchedule(ScheduleFields& fields, Registry& registry, TextFiles& files, 
     if (notes.size() > kNotesCapacity) throw std::runtime_error("Text exceeds memo capacity");
     fields.SetNotes(notes);
   }
+  // One snapshot of the store for all 61 values.
+  struct ReadScope {
+    explicit ReadScope(Registry& r) : registry(r) { registry.BeginRead(); }
+    ~ReadScope() { registry.EndRead(); }
+    ReadScope(const ReadScope&) = delete;
+    ReadScope& operator=(const ReadScope&) = delete;
+    Registry& registry;
+  } scope(registry);
   for (const StoredRow& row : StoredRows()) {
     GiveToWindow(fields, row, registry.ReadStoredText(kStoreKey, row.valueName, row.fallback), format);
   }

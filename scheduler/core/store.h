@@ -65,6 +65,13 @@ class Registry {
   virtual void WriteStoredTexts(std::string_view key, const std::vector<StoredValue>& values) {
     for (const StoredValue& value : values) WriteStoredText(key, value.name, value.text);
   }
+  // The reads between BeginRead() and EndRead() see the store as it stood at
+  // the first of them, so that a load never mixes two saves, and a busy store
+  // is waited for once, at that first read. A store that cannot hold its
+  // reads still (the Windows registry) reads value by value. EndRead() never
+  // throws.
+  virtual void BeginRead() {}
+  virtual void EndRead() noexcept {}
   // Work that writes put off so that they stay quick (a store with a log
   // moves the log into its main file here), done when the caller has a
   // moment to spare. Never throws: what it cannot do now waits for the next

@@ -47,10 +47,16 @@ class SqliteRegistry : public Registry {
   SqliteRegistry(const SqliteRegistry&) = delete;
   SqliteRegistry& operator=(const SqliteRegistry&) = delete;
 
-  // An absent key or value, or a file that cannot be opened, gives `fallback`.
-  // Throws "Invalid data type for '<name>'" for a value that is not text and
-  // "Failed to get data for '<name>'" when the value cannot be read.
+  // An absent key or value gives `fallback`, and so does an absent store: no
+  // file, an empty one, or one without the tables. Throws "Invalid data type
+  // for '<name>'" for a value that is not text, and StoreUnreadable ("Cannot
+  // read the schedule store <path>: <reason>") for a store that is there but
+  // cannot be read. A store in a folder that cannot be written is read as an
+  // unchanging file.
   std::string ReadStoredText(std::string_view key, std::string_view name, std::string_view fallback) override;
+  // One read transaction: the values read in between come from one snapshot.
+  void BeginRead() override;
+  void EndRead() noexcept override;
   // Throws "Failed to create key <key>" when the file cannot be made or opened
   // for writing, "Failed to set data for '<name>'" when the value is refused.
   void WriteStoredText(std::string_view key, std::string_view name, std::string_view text) override;

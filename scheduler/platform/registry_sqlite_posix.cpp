@@ -275,7 +275,8 @@ namespace {
 constexpr const char* kReadValue = "SELECT type, data FROM \"values\" WHERE key = ?1 AND name = ?2";
 
 // The value `name` under `key` through the prepared kReadValue, or `fallback`.
-std::string ValueFrom(sqlite3_stmt* read, std::string_view key, std::string_view name, std::string_view fallback) {
+std::string ValueFrom(sqlite3_stmt* read, const std::string& path, std::string_view key, std::string_view name,
+                      std::string_view fallback) {
   ResetOnExit reset(read);
   const std::vector<std::string> keys = KeyAndParents(key);
   const std::string_view leaf = keys.empty() ? std::string_view{} : std::string_view(keys.back());
@@ -287,7 +288,8 @@ std::string ValueFrom(sqlite3_stmt* read, std::string_view key, std::string_view
     case SQLITE_ROW:
       break;
     default:
-      throw std::runtime_error("Failed to get data for '" + std::string(name) + "'");
+      // Busy past the wait, a damaged page, a read error.
+      throw StoreUnreadable("Cannot read the schedule store " + path + ": " + sqlite3_errmsg(sqlite3_db_handle(read)));
   }
   const int type = sqlite3_column_int(read, 0);
   if (type != kTextType && type != kExpandableTextType) {
@@ -311,7 +313,7 @@ std::optional<std::string> ReadImmutably(const std::string& path, std::string_vi
   if (sqlite3_open_v2(uri.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) == SQLITE_OK &&
       sqlite3_prepare_v2(db, kReadValue, -1, &read, nullptr) == SQLITE_OK) {
     try {
-      value = ValueFrom(read, key, name, fallback);
+      value = ValueFrom(read, path, key, name, fallback);
     } catch (...) {
       sqlite3_finalize(read);
       sqlite3_close(db);
@@ -340,7 +342,7 @@ std::string SqliteRegistry::ReadStoredText(std::string_view key, std::string_vie
     }
     code = openFailureCode_;
   } else if (connection->read_.Prepare(connection->db_, kReadValue)) {
-    return ValueFrom(connection->read_.get(), key, name, fallback);
+    return ValueFrom(connection->read_.get(), path_, key, name, fallback);
   } else {
     reason = sqlite3_errmsg(connection->db_);
     code = sqlite3_errcode(connection->db_);
@@ -351,6 +353,19 @@ std::string SqliteRegistry::ReadStoredText(std::string_view key, std::string_vie
     if (std::optional<std::string> value = ReadImmutably(path_, key, name, fallback)) return *value;
   }
   throw StoreUnreadable("Cannot read the schedule store " + path_ + ": " + reason);
+}
+
+// A deferred transaction: the first read takes the snapshot (waiting for a
+// busy store up to the busy timeout, once), and the rest read the same one.
+void SqliteRegistry::BeginRead() {
+  Connection* connection = Open(/*create=*/false);
+  if (connection != nullptr) sqlite3_exec(connection->db_, "BEGIN", nullptr, nullptr, nullptr);
+}
+
+void SqliteRegistry::EndRead() noexcept {
+  if (connection_ && sqlite3_get_autocommit(connection_->db_) == 0) {
+    sqlite3_exec(connection_->db_, "ROLLBACK", nullptr, nullptr, nullptr);
+  }
 }
 
 void SqliteRegistry::WriteStoredText(std::string_view key, std::string_view name, std::string_view text) {

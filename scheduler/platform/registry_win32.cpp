@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "system_message_win32.h"
+
 namespace planora {
 
 namespace {
@@ -44,8 +46,14 @@ class OpenKey {
 
 std::string WindowsRegistry::ReadStoredText(std::string_view key, std::string_view name, std::string_view fallback) {
   OpenKey opened;
-  if (RegOpenKeyExA(HKEY_CURRENT_USER, SubKey(key).c_str(), 0, KEY_QUERY_VALUE, opened.Receive()) != ERROR_SUCCESS) {
-    return std::string(fallback);
+  // Only a key that is not there reads as absent; one that is there but
+  // cannot be opened (no access, a damaged hive) must not hand out defaults
+  // that a later save would write over the user's values.
+  if (const LONG status = RegOpenKeyExA(HKEY_CURRENT_USER, SubKey(key).c_str(), 0, KEY_QUERY_VALUE, opened.Receive());
+      status != ERROR_SUCCESS) {
+    if (status == ERROR_FILE_NOT_FOUND) return std::string(fallback);
+    throw StoreUnreadable("Cannot read the schedule store HKEY_CURRENT_USER\\" + SubKey(key) + ": " +
+                          SystemMessage(static_cast<DWORD>(status)));
   }
   const std::string valueName = UpToZero(name);
   const auto unreadable = [&] { return std::runtime_error("Failed to get data for '" + valueName + "'"); };

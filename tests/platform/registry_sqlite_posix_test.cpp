@@ -122,9 +122,7 @@ TEST_F(RegistryFile, AStoreThatCannotBeReadFailsWithItsReason) {
     ASSERT_EQ(sqlite3_exec(holder, "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE", nullptr, nullptr, nullptr),
               SQLITE_OK);
     const std::string failure = FailureOf([&] { impatient.ReadStoredText(kStoreKey, "nomempg1", "nomempg1"); });
-    EXPECT_TRUE(failure == "Cannot read the schedule store " + file + ": database is locked" ||
-                failure == "Failed to get data for 'nomempg1'")
-        << failure;
+    EXPECT_EQ(failure, "Cannot read the schedule store " + file + ": database is locked");
     sqlite3_exec(holder, "ROLLBACK", nullptr, nullptr, nullptr);
     sqlite3_close(holder);
   }
@@ -172,6 +170,24 @@ TEST_F(RegistryFile, EveryCallSeesTheOtherWritersLatestValue) {
   EXPECT_EQ(Read("nomempg2"), "new file");
   Write("nomempg3", "written to the new file");
   EXPECT_EQ(Query("SELECT data FROM \"values\" WHERE name = 'nomempg3'"), "written to the new file");
+}
+
+// A load reads one snapshot: a save by another program in the middle of it
+// shows only in the next load, never half in this one.
+TEST_F(RegistryFile, ReadsBetweenBeginAndEndSeeOneSnapshot) {
+  Write("nomempg1", "first");
+  Write("nomempg2", "first");
+  SqliteRegistry other(file);
+  registry.BeginRead();
+  EXPECT_EQ(Read("nomempg1"), "first");
+  other.WriteStoredTexts(kStoreKey, {{"nomempg1", "second"}, {"nomempg2", "second"}});
+  EXPECT_EQ(Read("nomempg2"), "first");
+  registry.EndRead();
+  EXPECT_EQ(Read("nomempg1"), "second");
+  EXPECT_EQ(Read("nomempg2"), "second");
+  registry.EndRead();          // nothing to end: harmless
+  Write("nomempg1", "third");  // and writes work again
+  EXPECT_EQ(other.ReadStoredText(kStoreKey, "nomempg1", ""), "third");
 }
 
 TEST_F(RegistryFile, WriteFailsWhenAnotherWriterHoldsTheFileTooLong) {
