@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <chrono>
@@ -198,6 +199,47 @@ TEST_F(PlanoraProcess, SigtermLeavesUntouchedNotesByteForByte) {
   SqliteRegistry registry(RegistryPath());
   ASSERT_EQ(registry.ReadStoredText(kStoreKey, "attivazione3", "<absent>"), "-1") << StandardError();
   EXPECT_EQ(test::ReadBytes((work_ / "memo.txt").string()), notes);
+}
+
+// Another program holds the store under an exclusive lock while planora
+// starts: the load fails with the reason instead of taking the defaults, and
+// once the lock is gone a later load picks the schedule up by itself, so the
+// save at SIGTERM writes the user's values back, never the defaults.
+TEST_F(PlanoraProcess, AStoreHeldAtStartIsLoadedOnceFreeAndNeverOverwrittenWithDefaults) {
+  const TimeFormat format = ReadLocaleTimeFormat("C");
+  Schedule schedule;
+  schedule.Recording(3) = {true, "film", TimeOfDay::FromHms(22, 0, 0), TimeOfDay::FromHms(23, 0, 0), "RAI1"};
+  Store(schedule, format);
+  {
+    SqliteRegistry registry(RegistryPath());
+    registry.WriteStoredText(kStoreKey, "attivazione3", "1");  // the save at the end writes "-1"
+  }
+  sqlite3* holder = nullptr;
+  ASSERT_EQ(sqlite3_open(RegistryPath().c_str(), &holder), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(holder, "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE", nullptr, nullptr, nullptr),
+            SQLITE_OK);
+
+  Start();
+  const std::string refused =
+      "VIDMORA SCHEDULER: Cannot read the schedule store " + RegistryPath() + ": database is locked.\n";
+  const bool said = WaitForStandardError(refused);
+  sqlite3_exec(holder, "ROLLBACK", nullptr, nullptr, nullptr);
+  sqlite3_close(holder);
+  ASSERT_TRUE(said) << StandardError();
+
+  // Loaded at last: the armed recording gives the computer a wake time.
+  const fs::path nextWake = root_ / "state" / "planora" / "next-wake";
+  const auto deadline = std::chrono::steady_clock::now() + 30s;
+  while (test::ReadBytesIfAny(nextWake).empty() && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(100ms);
+  }
+  ASSERT_FALSE(test::ReadBytesIfAny(nextWake).empty()) << StandardError();
+  ASSERT_EQ(kill(pid_, SIGTERM), 0);
+  EXPECT_EQ(WaitForExit(15s), 0);
+
+  SqliteRegistry registry(RegistryPath());
+  EXPECT_EQ(registry.ReadStoredText(kStoreKey, "attivazione3", "<absent>"), "-1") << StandardError();
+  EXPECT_EQ(registry.ReadStoredText(kStoreKey, "nomempg3", "<absent>"), "film");
 }
 
 // A FIFO in place of a side file would hold the start in open() for ever, out

@@ -115,6 +115,23 @@ void SchedulerWindow::TimerTick() {
   Guarded([this] { Tick(schedule_, services_.clock, services_.format, *this); });
   if (clockDisplayShown_) view_.SetClockDisplay(now);
   if (registry_) registry_->Checkpoint();
+  RetryUnreadStore();
+}
+
+// While the store could not be read and nothing has been edited since, the
+// load is tried again every few seconds; the first that succeeds restores
+// every rule. A store still unreadable stays quiet: the first box said so.
+void SchedulerWindow::RetryUnreadStore() {
+  if (!storeUnread_ || editedSinceLoad_ || view_.NotesModified()) return;
+  if (--retryCountdown_ > 0) return;
+  retryCountdown_ = kRetrySeconds;
+  try {
+    Load();
+    RefreshTimeline();
+  } catch (const StoreUnreadable&) {
+  } catch (const std::exception& error) {
+    view_.ShowError(ErrorBoxText(error.what()));
+  }
 }
 
 void SchedulerWindow::ClockDisplayShown(bool shown) {
@@ -178,10 +195,12 @@ void SchedulerWindow::EditChannelsClicked() {
 
 void SchedulerWindow::CheckBoxToggled(int slot, bool checked) {
   if (checkBoxes_.at(static_cast<std::size_t>(slot)) == checked) return;
+  editedSinceLoad_ = true;
   ArmedFlagRule(slot, checked);
 }
 
 void SchedulerWindow::TextEdited(int slot, Field field, const std::string& text) {
+  editedSinceLoad_ = true;
   if (field == Field::Channel) {
     schedule_.Recording(slot).channel = text;
     return;  // a channel is not on the timeline
@@ -191,6 +210,7 @@ void SchedulerWindow::TextEdited(int slot, Field field, const std::string& text)
 }
 
 void SchedulerWindow::TimeEdited(int slot, Field field, TimeOfDay time) {
+  editedSinceLoad_ = true;
   fields_.SetTime(slot, field, time);
   RefreshTimeline();
 }
@@ -218,11 +238,13 @@ void SchedulerWindow::Load() {
   if (!registry_) return;
   holdsWholeSchedule_ = false;
   storeUnread_ = false;
+  editedSinceLoad_ = false;
   power_.ScheduleChanged();
   try {
     LoadSchedule(fields_, *registry_, services_.files, services_.format);
   } catch (const StoreUnreadable&) {
     storeUnread_ = true;
+    retryCountdown_ = kRetrySeconds;
     throw;
   }
   holdsWholeSchedule_ = true;

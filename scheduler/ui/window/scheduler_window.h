@@ -99,6 +99,7 @@ class SchedulerWindow : private EffectSink {
   // Runs one handler: an error ends it and goes to the error box.
   void Guarded(const std::function<void()>& handler);
   void RefreshTimeline();
+  void RetryUnreadStore();
   void Load();
   // Puts a check box into a state; a real change runs the armed-flag rule.
   void SetCheckBoxState(int slot, bool checked);
@@ -156,8 +157,12 @@ class SchedulerWindow : private EffectSink {
   // load that failed. Only then may a session end save without asking.
   bool holdsWholeSchedule_ = false;
   // Whether the last load met a store that is there but could not be read:
-  // then only "Salva" writes the store.
+  // then only "Salva" writes the store, and the load is tried again every
+  // kRetrySeconds ticks while nothing has been edited since.
+  static constexpr int kRetrySeconds = 5;
   bool storeUnread_ = false;
+  bool editedSinceLoad_ = false;
+  int retryCountdown_ = 0;
   // Recording slots whose start this process launched and whose stop it has
   // not: the ones a large gap's catch-up may stop. Cleared by a disarm.
   std::set<int> running_;

@@ -210,6 +210,46 @@ TEST_F(SchedulerWindowTest, AnUnreadableStoreIsWrittenOnlyBySalva) {
   EXPECT_GT(registry.writes, before);
 }
 
+// Once the store can be read again, a load every few seconds picks it up by
+// itself and every rule comes back; an edit in the meantime stops the tries.
+TEST_F(SchedulerWindowTest, AnUnreadableStoreIsLoadedAgainOnceItCanBeRead) {
+  StoreASchedule();
+  bool busy = true;
+  registry.onRead = [&busy](const std::string&) {
+    if (busy) throw StoreUnreadable("Cannot read the schedule store registry.sqlite3: database is locked");
+  };
+  auto window = MakeWindow(view);
+  window->StartUp();
+  ASSERT_EQ(view.errors.size(), 1u);
+  for (int second = 1; second <= 7; ++second) {
+    clock.Set(At(12, 0, second));
+    window->TimerTick();
+  }
+  EXPECT_FALSE(window->schedule().Armed(3));  // still busy: nothing loaded, nothing said
+  EXPECT_EQ(view.errors.size(), 1u);
+  busy = false;
+  for (int second = 8; second <= 12; ++second) {
+    clock.Set(At(12, 0, second));
+    window->TimerTick();
+  }
+  EXPECT_TRUE(window->schedule().Armed(3));
+  EXPECT_EQ(window->schedule().Recording(3).name, "film");
+  const int before = registry.writes;
+  EXPECT_FALSE(window->CloseRequested());  // the close rule saves again
+  EXPECT_GT(registry.writes, before);
+
+  // An edit while the store is busy: the user's values, not the store's.
+  busy = true;
+  window->ReloadClicked();
+  window->TextEdited(3, Field::Name, "typed");
+  busy = false;
+  for (int second = 13; second <= 30; ++second) {
+    clock.Set(At(12, 0, second));
+    window->TimerTick();
+  }
+  EXPECT_EQ(window->schedule().Recording(3).name, "typed");
+}
+
 TEST_F(SchedulerWindowTest, ACloseBeforeStartUpNeverOverwritesTheStoredSchedule) {
   StoreASchedule();
   const auto stored = registry.values;
