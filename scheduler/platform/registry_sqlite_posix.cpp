@@ -303,7 +303,9 @@ std::string ValueFrom(sqlite3_stmt* read, const std::string& path, std::string_v
 // A store in a folder that cannot be written (read-only, or a full disk):
 // SQLite cannot make the shared memory beside a store in write-ahead-log
 // mode there, so it is read as an unchanging file. Nothing can write it
-// meanwhile, as nothing can write beside it. Empty when that fails too.
+// meanwhile, as nothing can write beside it; what a log left beside it holds
+// beyond the main file is not seen (planora's own saves reach the main file
+// at the checkpoint after each tick and at its end). Empty when that fails too.
 std::optional<std::string> ReadImmutably(const std::string& path, std::string_view key, std::string_view name,
                                          std::string_view fallback) {
   sqlite3* db = nullptr;
@@ -349,7 +351,8 @@ std::string SqliteRegistry::ReadStoredText(std::string_view key, std::string_vie
     if (reason.starts_with("no such table")) return std::string(fallback);
     connection_.reset();  // start afresh at the next read
   }
-  if (code == SQLITE_CANTOPEN) {
+  // No shared memory beside it: the folder cannot be written.
+  if ((code & 0xff) == SQLITE_CANTOPEN || (code & 0xff) == SQLITE_READONLY) {
     if (std::optional<std::string> value = ReadImmutably(path_, key, name, fallback)) return *value;
   }
   throw StoreUnreadable("Cannot read the schedule store " + path_ + ": " + reason);

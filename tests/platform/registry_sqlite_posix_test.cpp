@@ -190,6 +190,26 @@ TEST_F(RegistryFile, ReadsBetweenBeginAndEndSeeOneSnapshot) {
   EXPECT_EQ(other.ReadStoredText(kStoreKey, "nomempg1", ""), "third");
 }
 
+// A store whose folder cannot be written (a read-only folder, a full disk)
+// still loads: SQLite cannot make the log's shared memory beside it, so it is
+// read as an unchanging file. Its writes fail as before.
+TEST_F(RegistryFile, AStoreInAFolderThatCannotBeWrittenStillReads) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to hand the folder to another user";
+  SqliteRegistry(file).WriteStoredText(kStoreKey, "nomempg1", "film");
+  const std::string store = folder / "config/planora";
+  for (const std::string& path : {store, file}) ASSERT_EQ(::chown(path.c_str(), kNobody, kNobody), 0);
+  ASSERT_EQ(::chmod(store.c_str(), 0555), 0);
+  ASSERT_EQ(::chmod(folder.path().c_str(), 0755), 0);
+  ASSERT_EQ(::chmod((folder / "config").c_str(), 0755), 0);
+  const std::string message = RunUnprivileged([&] {
+    SqliteRegistry registry(file);
+    const std::string read = registry.ReadStoredText(kStoreKey, "nomempg1", "(absent)");
+    if (read != "film") throw std::runtime_error("read " + read);
+    registry.WriteStoredText(kStoreKey, "nomempg1", "other");
+  });
+  EXPECT_EQ(message, "Failed to create key Software\\orvelia\\");
+}
+
 TEST_F(RegistryFile, WriteFailsWhenAnotherWriterHoldsTheFileTooLong) {
   Write("nomempg1", "before");
   SqliteRegistry impatient(file, std::chrono::milliseconds(50));
