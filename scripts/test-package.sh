@@ -76,19 +76,26 @@ exec_line=$(sed -n 's/^Exec=//p' "$share/applications/planora.desktop")
 start="$tmp/root$exec_line"
 [ -x "$start" ] || fail "the desktop entry runs $exec_line, which the package lacks"
 
-# A stored schedule, one value short: a save at the end writes it back.
+# A stored schedule, one value short: a save at the end writes it back. It
+# arms a recording two hours ahead, whose wake time start-up writes.
 registry="$tmp/config/planora/registry.sqlite3"
-write_schedule "$registry"
+write_schedule "$registry" attivazione3=-1 tempstart3="$(seconds_from_now 7200)" \
+  tempstop3="$(seconds_from_now 7260)" Csceltacanale3=RAI1
 sqlite3 "$registry" "DELETE FROM \"values\" WHERE name = 'nomempg1';"
 
 # run_wrapper FOLDER [NAME=value...]: starts the wrapper in the test's own
-# home and XDG folders, on the offscreen platform, and waits until planora
-# runs in FOLDER.
+# home and XDG folders, on the offscreen platform, waits until planora runs
+# in FOLDER, then until start-up has loaded the schedule: the first second
+# after the load writes the armed recording's wake time into the next-wake
+# file (before it, every slot is disarmed).
+next_wake="$tmp/state/planora/next-wake"
 run_wrapper() {
   local folder=$1
   shift
+  rm -f "$next_wake"
   (cd "$tmp" && exec env -u PLANORA_HOME -u XDG_RUNTIME_DIR -u DISPLAY -u WAYLAND_DISPLAY \
     HOME="$tmp/home" XDG_DATA_HOME="$tmp/data" XDG_CONFIG_HOME="$tmp/config" XDG_STATE_HOME="$tmp/state" \
+    DBUS_SYSTEM_BUS_ADDRESS="unix:path=$tmp/no-system-bus" \
     QT_QPA_PLATFORM=offscreen LC_ALL=C "$@" "$start" 2>"$tmp/stderr.txt") &
   pid=$!
   local _
@@ -100,7 +107,11 @@ run_wrapper() {
     { cat "$tmp/stderr.txt" >&2; fail "the wrapper did not start planora"; }
   [ "$(readlink "/proc/$pid/cwd")" = "$(readlink -f "$folder")" ] ||
     fail "planora runs in $(readlink "/proc/$pid/cwd"), not in $folder"
-  sleep 3 # start-up loads the schedule
+  for _ in $(seq 400); do
+    [ -s "$next_wake" ] && break
+    sleep 0.05
+  done
+  [ -s "$next_wake" ] || { cat "$tmp/stderr.txt" >&2; fail "planora wrote no wake time: start-up did not load"; }
 }
 
 # stop_planora: SIGTERM, and planora ends by itself after its save.

@@ -25,7 +25,8 @@ TEST(Schedule, StartsAtTheInitialValues) {
 }
 
 TEST(Schedule, SlotTableNamesEveryControlByItsSlot) {
-  std::set<std::string_view> names;
+  std::set<std::string_view> names;  // every control's and value's name, which no two share
+  std::size_t named = 0;
   for (int slot = 1; slot <= kSlotCount; ++slot) {
     const SlotInfo& info = Slot(slot);
     const std::string n = std::to_string(slot);
@@ -43,8 +44,16 @@ TEST(Schedule, SlotTableNamesEveryControlByItsSlot) {
     } else {
       EXPECT_EQ(info.timeline, "a" + n);
     }
-    names.insert(info.channelOrFile);
+    for (std::string_view name :
+         {info.checkBox, info.name, info.start, info.stop, info.channelOrFile, info.armedValue, info.timeline}) {
+      if (name.empty()) continue;
+      names.insert(name);
+      ++named;
+    }
   }
+  EXPECT_EQ(names.size(), named);
+  // Four in every slot, a channel or file box in all but slot 7, a name and a stop in each recording's.
+  EXPECT_EQ(named, 14u * 4 + 13 + 10 * 2);
   EXPECT_EQ(Slot(7).kind, SlotKind::Shutdown);
   EXPECT_EQ(Slot(8).channelOrFile, "Edit1");
   EXPECT_EQ(Slot(10).channelOrFile, "Edit3");

@@ -17,6 +17,29 @@
 namespace planora {
 namespace {
 
+// The execution state that the thread's last lasting request set, as
+// SetThreadExecutionState tells it: the state before a call. The call
+// that reads it is undone at once.
+EXECUTION_STATE ExecutionState() {
+  const EXECUTION_STATE state = SetThreadExecutionState(ES_CONTINUOUS);
+  SetThreadExecutionState(state);
+  return state;
+}
+
+// The system's time now, as a timer's absolute due time counts it.
+long long FileTimeNow() {
+  FILETIME now{};
+  GetSystemTimeAsFileTime(&now);
+  return static_cast<long long>((static_cast<unsigned long long>(now.dwHighDateTime) << 32) | now.dwLowDateTime);
+}
+
+// How far the system time may lag the moment (in 100-ns units): it moves on
+// in steps of the clock's interrupt, 15.6 ms at most.
+constexpr long long kClockStep = 500'000;
+
+// A moment in seconds since 1970 (UTC), as a timer's absolute due time counts it.
+long long FileTimeOf(long long utcSeconds) { return (utcSeconds + 11'644'473'600LL) * 10'000'000LL; }
+
 TEST(WindowsPower, HoldsAndReleasesTheKeepAwakeRequest) {
   WindowsPower power;
   std::optional<bool> held;
@@ -28,26 +51,42 @@ TEST(WindowsPower, HoldsAndReleasesTheKeepAwakeRequest) {
   ASSERT_TRUE(held.has_value());  // answered at once
   EXPECT_TRUE(*held) << failure;
   EXPECT_EQ(failure, "");
+  // The system stays up until the release; the display may go off.
+  EXPECT_EQ(ExecutionState(), static_cast<EXECUTION_STATE>(ES_CONTINUOUS | ES_SYSTEM_REQUIRED));
   power.ReleaseAwake();
+  EXPECT_EQ(ExecutionState(), static_cast<EXECUTION_STATE>(ES_CONTINUOUS));
   // A second request after the release holds again.
   held.reset();
   power.HoldAwake("slot 11 \"auto\"", [&](bool answer, const std::string&) { held = answer; });
   EXPECT_EQ(held, std::optional<bool>(true));
+  EXPECT_EQ(ExecutionState(), static_cast<EXECUTION_STATE>(ES_CONTINUOUS | ES_SYSTEM_REQUIRED));
 }
 
 TEST(WindowsPower, SetsTheTimerToResumeAtTheWakeTimeAndCancelsIt) {
   WindowsPower power;
   ASSERT_NE(power.timer(), nullptr);
-  const long long soon = static_cast<long long>(std::time(nullptr)) + 1;
+  // Due as an absolute UTC time, one to two seconds from now: not yet
+  // signalled, and signalled once the clock has reached it.
+  const long long soon = static_cast<long long>(std::time(nullptr)) + 2;
   power.WakeAt(soon);
   EXPECT_EQ(power.dueUtc(), soon);
-  // Due as an absolute UTC time: it comes about a second from now.
+  EXPECT_EQ(WaitForSingleObject(power.timer(), 0), static_cast<DWORD>(WAIT_TIMEOUT));
   EXPECT_EQ(WaitForSingleObject(power.timer(), 20'000), WAIT_OBJECT_0);
+  EXPECT_GE(FileTimeNow(), FileTimeOf(soon) - kClockStep);
 
+  // Set anew, the timer waits for its new time.
   power.WakeAt(soon + 86'400);
   EXPECT_EQ(power.dueUtc(), soon + 86'400);
+  EXPECT_EQ(WaitForSingleObject(power.timer(), 0), static_cast<DWORD>(WAIT_TIMEOUT));
+
+  // Cancelled, a timer set a second or two ahead never comes.
+  const long long next = static_cast<long long>(std::time(nullptr)) + 2;
+  power.WakeAt(next);
   power.WakeAt(std::nullopt);
   EXPECT_EQ(power.dueUtc(), std::nullopt);
+  while (FileTimeNow() < FileTimeOf(next + 1)) {
+    ASSERT_EQ(WaitForSingleObject(power.timer(), 500), static_cast<DWORD>(WAIT_TIMEOUT));
+  }
 }
 
 // The logic's next start, two minutes early, through the system's own

@@ -66,9 +66,37 @@ std::vector<Launch> ReadLaunches(const fs::path& log) {
     std::getline(fields >> std::ws, launch.line);
     launches.push_back(launch);
   }
-  // Processes started one after the other get rising pids: that is the launch order.
-  std::sort(launches.begin(), launches.end(), [](const Launch& a, const Launch& b) { return a.pid < b.pid; });
+  // Processes get their pids in the order they are made, counting up to the
+  // system's largest pid and then on again from the smallest free one. The
+  // time stamps cannot tell that order within a second: a process made first
+  // may run later. One test's launches lie far closer together than half the
+  // pids' range: counted from half a range below the pid of the earliest
+  // stamped launch, their pids rise in launch order, across a wrap too.
+  if (launches.empty()) return launches;
+  long pidMax = 4'194'304;  // the largest possible
+  std::ifstream("/proc/sys/kernel/pid_max") >> pidMax;
+  const long earliest = std::min_element(launches.begin(), launches.end(), [](const Launch& a, const Launch& b) {
+                          return a.startedNs < b.startedNs;
+                        })->pid;
+  const auto made = [&](const Launch& launch) { return ((launch.pid - earliest) % pidMax + pidMax * 3 / 2) % pidMax; };
+  std::sort(launches.begin(), launches.end(), [&](const Launch& a, const Launch& b) { return made(a) < made(b); });
   return launches;
+}
+
+// Waits (at most 20 s) until the fake programs have made `count` launches,
+// then a second past the last of them, so that a launch made twice would be
+// seen; the launches then made.
+std::vector<Launch> WaitForLaunches(const fs::path& log, std::size_t count) {
+  const auto deadline = std::chrono::steady_clock::now() + 20s;
+  std::vector<Launch> launches;
+  while ((launches = ReadLaunches(log)).size() < count && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(100ms);
+  }
+  long long lastNs = 0;
+  for (const Launch& launch : launches) lastNs = std::max(lastNs, launch.startedNs);
+  if (lastNs > 0)
+    std::this_thread::sleep_until(std::chrono::system_clock::time_point(std::chrono::nanoseconds(lastNs)) + 1s);
+  return ReadLaunches(log);
 }
 
 // Local time of day of a moment since the epoch, to the second.
@@ -88,6 +116,31 @@ class PlanoraProcess : public test::PlanoraProcessTest {
     test::WriteBytes(suppressions, kLocPathLeaks);
     Start({"LC_ALL=" + name, "LOCPATH=" + localePath.string(), "LSAN_OPTIONS=suppressions=" + suppressions.string()});
   }
+
+  // Waits until start-up has loaded a stored schedule that arms a recording:
+  // the first tick after the load writes its wake time into the next-wake
+  // file (before the load every slot is disarmed, and the file stays empty).
+  // Whether it came in time.
+  bool WaitForTheLoadedWakeTime() const {
+    const fs::path nextWake = root_ / "state" / "planora" / "next-wake";
+    const auto deadline = std::chrono::steady_clock::now() + 20s;
+    while (test::ReadBytesIfAny(nextWake).empty()) {
+      if (std::chrono::steady_clock::now() >= deadline) return false;
+      std::this_thread::sleep_for(50ms);
+    }
+    return true;
+  }
+
+  // Waits until the store holds `text` as `value`; the text it holds then.
+  std::string WaitForStored(const std::string& value, const std::string& text) const {
+    std::string stored;
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while ((stored = SqliteRegistry(RegistryPath()).ReadStoredText(kStoreKey, value, "")) != text &&
+           std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(50ms);
+    }
+    return stored;
+  }
 };
 
 TEST_F(PlanoraProcess, FiresTheStoredScheduleAndSavesOnSigterm) {
@@ -105,11 +158,7 @@ TEST_F(PlanoraProcess, FiresTheStoredScheduleAndSavesOnSigterm) {
   Store(schedule, format);
 
   Start();
-  const auto deadline = std::chrono::steady_clock::now() + 20s;
-  while (ReadLaunches(log_).size() < 5 && std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(100ms);
-  }
-  const std::vector<Launch> launches = ReadLaunches(log_);
+  const std::vector<Launch> launches = WaitForLaunches(log_, 5);
   const std::string stamp = [&] {
     std::string text = DateTimeText(format, {now.date, base});
     std::replace(text.begin(), text.end(), '/', '-');
@@ -132,9 +181,9 @@ TEST_F(PlanoraProcess, FiresTheStoredScheduleAndSavesOnSigterm) {
     EXPECT_EQ(LocalSecond(launches[i].startedNs), Plus(base, expected[i].second));
   }
 
-  SqliteRegistry registry(RegistryPath());
-  EXPECT_EQ(registry.ReadStoredText(kStoreKey, "attivazione3", ""), "0");
-  EXPECT_EQ(registry.ReadStoredText(kStoreKey, "attivazione11", ""), "-1");
+  // Slot 3 is disarmed and saved just after its stop's launch.
+  EXPECT_EQ(WaitForStored("attivazione3", "0"), "0");
+  EXPECT_EQ(SqliteRegistry(RegistryPath()).ReadStoredText(kStoreKey, "attivazione11", ""), "-1");
 
   // SIGTERM: the program saves before it ends (the notes file comes back).
   fs::remove(work_ / "memo.txt");
@@ -161,8 +210,8 @@ TEST_F(PlanoraProcess, SigtermAfterAFailedLoadLeavesEveryStoredValueAsItWas) {
   const auto memoBefore = fs::last_write_time(work_ / "memo.txt");
 
   Start();
-  // Start-up runs at once; the load's error box waits on the offscreen screen.
-  std::this_thread::sleep_for(3s);
+  // The load's error box waits on the offscreen screen, and says so on standard error.
+  ASSERT_TRUE(WaitForStandardError("VIDMORA SCHEDULER: '21.30.00' is not a valid time.\n")) << StandardError();
   ASSERT_EQ(kill(pid_, SIGTERM), 0);
   EXPECT_EQ(WaitForExit(15s), 0);
 
@@ -192,7 +241,7 @@ TEST_F(PlanoraProcess, SigtermLeavesUntouchedNotesByteForByte) {
   test::WriteBytes((work_ / "memo.txt").string(), notes);
 
   Start();
-  std::this_thread::sleep_for(3s);  // start-up loads the schedule
+  ASSERT_TRUE(WaitForTheLoadedWakeTime()) << StandardError();
   ASSERT_EQ(kill(pid_, SIGTERM), 0);
   EXPECT_EQ(WaitForExit(15s), 0);
 
@@ -278,16 +327,12 @@ TEST_F(PlanoraProcess, AFileSizeLimitFailsTheSaveButNotTheRecording) {
   ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
   Start();
   ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &saved), 0);
-  std::this_thread::sleep_for(2s);  // start-up loads the schedule
+  ASSERT_TRUE(WaitForTheLoadedWakeTime()) << StandardError();
   // Notes that must be written anew at the save before the start, and
   // cannot be: they are larger than the limit.
   fs::remove(work_ / "memo.txt");
 
-  const auto deadline = std::chrono::steady_clock::now() + 20s;
-  while (ReadLaunches(log_).empty() && std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(100ms);
-  }
-  ASSERT_EQ(ReadLaunches(log_).size(), 1u) << StandardError();
+  ASSERT_EQ(WaitForLaunches(log_, 1).size(), 1u) << StandardError();
   EXPECT_EQ(WaitForExit(1s), -1) << "planora ended: " << StandardError();
   const std::string history = test::ReadBytesIfAny(HistoryPath());
   EXPECT_NE(history.find("slot 3 start"), std::string::npos) << history;
@@ -338,7 +383,7 @@ TEST_F(PlanoraProcess, TimesUnderALocaleWithAnEmptyAmTextSurviveALoadAndASave) {
   ASSERT_EQ(stored.at("tempstart3"), "12:30:00");  // half past midnight, unmarked
 
   StartInLocale(name, locales);
-  std::this_thread::sleep_for(3s);  // start-up loads the schedule
+  ASSERT_TRUE(WaitForTheLoadedWakeTime()) << StandardError();
   fs::remove(work_ / "memo.txt");
   ASSERT_EQ(kill(pid_, SIGTERM), 0);
   EXPECT_EQ(WaitForExit(15s), 0);

@@ -2,7 +2,8 @@
 // The real planora program as a process, in a folder of the test's own: the
 // fake viewer one folder up as "../Vidmora.exe", a fake "spegni" and a channel
 // list in the working folder, the registry and the history inside the folder,
-// the offscreen platform, and standard error kept for the test to read.
+// no system bus (no sleep lock of the machine's own logind), the offscreen
+// platform, and standard error kept for the test to read.
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -76,7 +77,7 @@ class PlanoraProcessTest : public ::testing::Test {
       const std::string entry = *e;
       bool replaced = false;
       for (const char* name : {"XDG_CONFIG_HOME=", "XDG_STATE_HOME=", "QT_QPA_PLATFORM=", "LC_ALL=",
-                               "PLANORA_FAKE_LOG=", "XDG_RUNTIME_DIR="}) {
+                               "PLANORA_FAKE_LOG=", "XDG_RUNTIME_DIR=", "DBUS_SYSTEM_BUS_ADDRESS="}) {
         replaced = replaced || entry.starts_with(name);
       }
       if (!replaced) env.push_back(entry);
@@ -86,6 +87,8 @@ class PlanoraProcessTest : public ::testing::Test {
     env.push_back("QT_QPA_PLATFORM=offscreen");
     env.push_back("LC_ALL=C");
     env.push_back("PLANORA_FAKE_LOG=" + log_.string());
+    // A bus that is not there, unless the test brings its own.
+    env.push_back("DBUS_SYSTEM_BUS_ADDRESS=unix:path=" + (root_ / "no-system-bus").string());
     for (const std::string& entry : extra) {
       const std::string name = entry.substr(0, entry.find('=') + 1);
       std::erase_if(env, [&](const std::string& e) { return e.starts_with(name); });

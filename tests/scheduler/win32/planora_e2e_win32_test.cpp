@@ -32,8 +32,10 @@ TEST_F(PlanoraWin32, RecordsOnScheduleThenCloseMinimisesAndEsciEnds) {
   WriteWorkFile("canali.txt", "RAI1\r\nLa 7\r\n");
 
   Start();
-  std::vector<std::string> received;
-  WaitFor([&] { return (received = ViewerParameters()).size() >= 2; }, 30s);
+  WaitFor([&] { return ViewerParameters().size() >= 2; }, 30s);
+  // A start or stop made twice would come within the second: read on for one.
+  Sleep(1000);
+  const std::vector<std::string> received = ViewerParameters();
   const std::string stamp = RecordingStamp(format, {now.date, base});
   const std::vector<std::string> expected = {
       "/Minimize /CH:\"RAI1\" /StartRecord:\"film__" + stamp + ".mpg\"",

@@ -327,9 +327,10 @@ TEST_F(PlanoraWindow, StartedMinimisedItStartsUpWhenRestored) {
   WriteWorkFile("canali.txt", "RAI1\r\n");
   Start(SW_SHOWMINNOACTIVE);
   EXPECT_TRUE(WaitFor([&] { return IsIconic(window_) != FALSE; }, 10s));
-  // Before start-up a close request only minimises: nothing is saved.
-  PostMessageA(window_, WM_CLOSE, 0, 0);
-  Send(window_, WM_NULL);
+  // Before start-up a close request only minimises: nothing is saved. Sent,
+  // it has been handled when the checks below run.
+  Send(window_, WM_CLOSE);
+  EXPECT_TRUE(IsWindow(window_));
   EXPECT_TRUE(Running());
   EXPECT_FALSE(WorkFileExists("memo.txt"));
   EXPECT_EQ(Stored("nomempg1"), "(absent)");
