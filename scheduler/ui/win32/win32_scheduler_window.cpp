@@ -2,6 +2,7 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
 #include <cstring>
 #include <exception>
 #include <stdexcept>
@@ -449,6 +450,14 @@ LRESULT Win32SchedulerWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam)
         DestroyWindow(window_);
       }
       return 0;
+    case WM_GETMINMAXINFO: {
+      // As large as designed, even on a screen too small for it at its density.
+      auto* limits = reinterpret_cast<MINMAXINFO*>(lParam);
+      const SIZE size = OuterSize();
+      limits->ptMaxTrackSize.x = std::max(limits->ptMaxTrackSize.x, size.cx);
+      limits->ptMaxTrackSize.y = std::max(limits->ptMaxTrackSize.y, size.cy);
+      return 0;
+    }
     case WM_DPICHANGED: {
       // Windows suggests where the window stands at its new density.
       ScaleTo(LOWORD(wParam));
