@@ -2,8 +2,8 @@
 // at its design box scaled, the fonts grown with it, and WM_DPICHANGED
 // placing it all again. The density is the Wine prefix's LogPixels, which
 // every program of the prefix reads as it starts; the tests hold the store
-// key's lock, so no other window test runs meanwhile, and set 96 back
-// whatever happens.
+// key's lock, so no other window test runs meanwhile, and set 96 back in
+// their teardown (and every window test sets it as it starts).
 
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
@@ -27,14 +27,6 @@ namespace planora::win32_test {
 namespace {
 
 using namespace std::chrono_literals;
-
-constexpr const char* kDesktopKey = "Control Panel\\Desktop";
-
-void SetPrefixDpi(int dpi) {
-  const auto value = static_cast<DWORD>(dpi);
-  ASSERT_EQ(RegSetKeyValueA(HKEY_CURRENT_USER, kDesktopKey, "LogPixels", REG_DWORD, &value, sizeof value),
-            ERROR_SUCCESS);
-}
 
 Schedule WithOneBar() {
   Schedule schedule;
