@@ -198,12 +198,13 @@ SIZE Win32SchedulerWindow::OuterSize() const {
 
 void Win32SchedulerWindow::ScaleTo(int dpi) {
   // The old fonts go once no control uses them.
+  const DesignScale oldScale = std::exchange(scale_, DesignScale(dpi));
   HFONT oldFont = std::exchange(font_, nullptr);
   HFONT oldSmallFont = std::exchange(smallFont_, nullptr);
-  scale_ = DesignScale(dpi);
   try {
     MakeFonts();
   } catch (...) {
+    scale_ = oldScale;
     font_ = oldFont;
     smallFont_ = oldSmallFont;
     throw;
