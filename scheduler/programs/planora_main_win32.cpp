@@ -21,6 +21,7 @@
 #include "system_clock.h"
 #include "text_files.h"
 #include "user_instance_win32.h"
+#include "win32_dpi.h"
 #include "win32_running_window.h"
 #include "win32_scheduler_window.h"
 
@@ -80,6 +81,8 @@ UserStart ClaimTheUser(const std::string& title) {
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand) {
   using namespace planora;
   const std::string title(ui::kApplicationTitle);
+  // Before any window: every window is drawn at its screen's own density.
+  ui::DeclareDpiAwareness();
   // First of all, and kept to the very end: the lock goes after the last save.
   const UserStart start = ClaimTheUser(title);
   if (start.exitCode) return *start.exitCode;

@@ -6,9 +6,9 @@
 #   $tmp, and cleans up when the script ends, interrupted or not: it ends the
 #   script's background jobs, the Wine prefix's processes (wine_end_prefix)
 #   and the Xvfb server of scratch_display, then removes the folder.
-# scratch_display
-#   Starts Xvfb (start_xvfb) with its files in $tmp, forgetting any display
-#   of the caller's, and exports DISPLAY for it.
+# scratch_display [SCREEN]
+#   Starts Xvfb (start_xvfb, with SCREEN) with its files in $tmp, forgetting
+#   any display of the caller's, and exports DISPLAY for it.
 
 make_scratch() {
   tmp=$(mktemp -d "${TMPDIR:-/tmp}/$1.XXXXXX")
@@ -26,7 +26,7 @@ scratch_finish() {
 
 scratch_display() {
   unset DISPLAY WAYLAND_DISPLAY
-  start_xvfb "$tmp"
+  start_xvfb "$tmp" "${1:-}"
   xvfb_pid=$!
   export DISPLAY=$display
 }

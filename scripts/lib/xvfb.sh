@@ -1,11 +1,12 @@
 # Sourced by scripts that need a display of their own.
 #
-# start_xvfb DIR: starts Xvfb on a display number that it picks itself (so it
-# never meets a stale lock or another server) and sets $display, once the
-# server answers.
+# start_xvfb DIR [SCREEN]: starts Xvfb on a display number that it picks
+# itself (so it never meets a stale lock or another server) and sets
+# $display, once the server answers. SCREEN is its size and depth, by
+# default 1024x768x24.
 start_xvfb() {
   local file="$1/xvfb-display"
-  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$file" >/dev/null 2>&1 &
+  Xvfb -displayfd 3 -screen 0 "${2:-1024x768x24}" -nolisten tcp 3>"$file" >/dev/null 2>&1 &
   local _
   for _ in $(seq 200); do
     [ -s "$file" ] && break

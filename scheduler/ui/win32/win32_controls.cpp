@@ -4,12 +4,13 @@
 
 namespace planora::ui {
 
-HFONT MakeDesignFont(int pixels) {
+HFONT MakeDesignFont(int pixels, const DesignScale& scale) {
   // A negative height asks for the character height (the em), as the
-  // window was designed; the first family is the design's own.
-  const std::string family(kWindowFontFamilies.front());
-  return CreateFontA(-pixels, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
-                     CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_SWISS, family.c_str());
+  // window was designed.
+  const std::string family(scale.FontFamily());
+  return CreateFontA(-scale.FontPixels(pixels), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+                     OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_SWISS,
+                     family.c_str());
 }
 
 HWND MakeControl(const char* className, std::string_view text, DWORD style, HWND parent, Box box, int id, HFONT font,

@@ -10,12 +10,14 @@
 #include <string_view>
 #include <vector>
 
+#include "design_scale.h"
 #include "form_layout_table.h"
 
 namespace planora::ui {
 
-// The design font in `pixels` of character height; the caller deletes it.
-HFONT MakeDesignFont(int pixels);
+// The design font of `pixels` character height at the design's density,
+// in the face and height that `scale` gives it; the caller deletes it.
+HFONT MakeDesignFont(int pixels, const DesignScale& scale);
 
 // A child control of `parent` at `box`, in `font`, with WS_CHILD, WS_VISIBLE
 // and WS_CLIPSIBLINGS added to `style`, stacked in front of the controls

@@ -2,12 +2,14 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
 #include <cstring>
 #include <exception>
 #include <stdexcept>
 #include <utility>
 
 #include "win32_controls.h"
+#include "win32_dpi.h"
 #include "win32_tick_timer.h"
 #include "win32_time_picker.h"
 
@@ -21,6 +23,8 @@ constexpr const char* kDayRectangleClass = "PlanoraDayRectangle";
 constexpr UINT kShowErrors = WM_APP + 1;
 constexpr UINT kStartUp = WM_APP + 2;
 constexpr UINT kDayReleased = WM_APP + 3;
+// A caption bar without buttons and a sizeable frame.
+constexpr DWORD kWindowStyle = WS_OVERLAPPED | WS_CAPTION | WS_THICKFRAME | WS_CLIPCHILDREN;
 // How far the list of a channel or run-file box drops.
 constexpr int kDropDownHeight = 200;
 
@@ -80,18 +84,24 @@ Win32SchedulerWindow::Win32SchedulerWindow(HINSTANCE instance, WindowServices se
                                            std::function<TimeFormat()> readFormat)
     : readFormat_(std::move(readFormat)), logic_(*this, WithFileBytes(services)) {
   RegisterClasses(instance, &Win32SchedulerWindow::WindowProc, &Win32SchedulerWindow::DayRectangleProc);
-  font_ = MakeDesignFont(kWindowFontPixels);
-  smallFont_ = MakeDesignFont(kSmallFontPixels);
+  scale_ = DesignScale(DpiOf(nullptr));
+  MakeFonts();
 
-  // A caption bar without buttons and a sizeable frame; placed where
-  // designed, with the inside as large as designed.
-  const DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_THICKFRAME | WS_CLIPCHILDREN;
-  RECT outer{0, 0, kWindowFrame.width - kFrameExtraWidth, kWindowFrame.height - kFrameExtraHeight};
-  AdjustWindowRectEx(&outer, style, FALSE, 0);
+  // Placed where designed, with the inside as large as designed, at the
+  // screen's density.
   const std::string caption(kWindowCaption);
-  CreateWindowExA(0, kClassName, caption.c_str(), style, kWindowFrame.left, kWindowFrame.top, outer.right - outer.left,
-                  outer.bottom - outer.top, nullptr, nullptr, instance, this);
+  const SIZE outer = OuterSize();
+  CreateWindowExA(0, kClassName, caption.c_str(), kWindowStyle, scale_.Edge(kWindowFrame.left),
+                  scale_.Edge(kWindowFrame.top), outer.cx, outer.cy, nullptr, nullptr, instance, this);
   if (window_ == nullptr) throw std::runtime_error("Cannot create the window");
+  // The window's own screen may have another density than the system's;
+  // and a window made larger than the screen was cut to it.
+  if (const int dpi = DpiOf(window_); dpi != scale_.dpi()) {
+    scale_ = DesignScale(dpi);
+    MakeFonts();
+  }
+  const SIZE size = OuterSize();
+  SetWindowPos(window_, nullptr, 0, 0, size.cx, size.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   SendMessageA(window_, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
 
   // Creation order is stacking order: the rectangle and the labels lie behind
@@ -103,7 +113,8 @@ Win32SchedulerWindow::Win32SchedulerWindow(HINSTANCE instance, WindowServices se
   SetWindowSubclass(groupBox_, &Win32SchedulerWindow::ForwardingProc, 1, 0);
   tabs_.Add(groupBox_, kGroupBox.tab);
 
-  clockDisplay_ = MakeTimePicker(window_, kClockDisplay.box, nextId_++, font_, logic_.format());
+  clockDisplay_ = Remember(MakeTimePicker(window_, scale_.Of(kClockDisplay.box), nextId_++, font_, logic_.format()),
+                           kClockDisplay.box, Parent::Window, font_);
   EnableWindow(clockDisplay_, FALSE);
   tabs_.Add(clockDisplay_, kClockDisplay.tab);
 
@@ -132,11 +143,78 @@ Win32SchedulerWindow::~Win32SchedulerWindow() {
 HWND Win32SchedulerWindow::ParentOf(Parent parent) const { return parent == Parent::GroupBox ? groupBox_ : window_; }
 
 HWND Win32SchedulerWindow::Make(const char* className, std::string_view text, DWORD style, Parent parent, Box box,
-                                HFONT font, Binding binding) {
+                                HFONT font, Binding binding, int listHeight) {
   const DWORD exStyle = std::strcmp(className, "Edit") == 0 ? WS_EX_CLIENTEDGE : 0;
-  HWND control = MakeControl(className, text, style, ParentOf(parent), box, nextId_++, font, exStyle);
+  const Designed designed{nullptr, box, parent, font == smallFont_, listHeight};
+  HWND control = MakeControl(className, text, style, ParentOf(parent), Scaled(designed), nextId_++, font, exStyle);
   if (binding.role != Role::Other) bindings_[control] = binding;
+  return Remember(control, box, parent, font, listHeight);
+}
+
+Box Win32SchedulerWindow::Scaled(const Designed& designed) const {
+  // A control of the group box has its place within the group box's inside.
+  const Box origin = designed.parent == Parent::GroupBox ? kGroupBox.box : Box{};
+  Box box = scale_.Of(designed.box, origin.left, origin.top);
+  box.height += scale_.Span(origin.top + designed.box.top + designed.box.height, designed.listHeight);
+  return box;
+}
+
+HWND Win32SchedulerWindow::Remember(HWND control, Box box, Parent parent, HFONT font, int listHeight) {
+  designed_.push_back({control, box, parent, font == smallFont_, listHeight});
   return control;
+}
+
+void Win32SchedulerWindow::Place(const Designed& designed) const {
+  // The font first: a combo box fits its height to a new font.
+  SendMessageA(designed.control, WM_SETFONT, reinterpret_cast<WPARAM>(designed.smallFont ? smallFont_ : font_), FALSE);
+  const Box box = Scaled(designed);
+  if (designed.listHeight > 0) {
+    // The closed box is as high as designed: its field, borders included.
+    const int closed = Scaled({designed.control, designed.box, designed.parent, designed.smallFont, 0}).height;
+    SendMessageA(designed.control, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), closed - 6);
+  }
+  SetWindowPos(designed.control, nullptr, box.left, box.top, box.width, box.height, SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void Win32SchedulerWindow::MakeFonts() {
+  HFONT font = MakeDesignFont(kWindowFontPixels, scale_);
+  HFONT smallFont = MakeDesignFont(kSmallFontPixels, scale_);
+  if (font == nullptr || smallFont == nullptr) {
+    if (font != nullptr) DeleteObject(font);
+    if (smallFont != nullptr) DeleteObject(smallFont);
+    throw std::runtime_error("Cannot make the window's font");
+  }
+  std::swap(font_, font);
+  std::swap(smallFont_, smallFont);
+  if (font != nullptr) DeleteObject(font);
+  if (smallFont != nullptr) DeleteObject(smallFont);
+}
+
+SIZE Win32SchedulerWindow::OuterSize() const {
+  const int width = scale_.Edge(kWindowFrame.width - kFrameExtraWidth);
+  const int height = scale_.Edge(kWindowFrame.height - kFrameExtraHeight);
+  return ui::OuterSize(width, height, kWindowStyle, 0, scale_.dpi());
+}
+
+void Win32SchedulerWindow::ScaleTo(int dpi) {
+  // The old fonts go once no control uses them.
+  const DesignScale oldScale = std::exchange(scale_, DesignScale(dpi));
+  HFONT oldFont = std::exchange(font_, nullptr);
+  HFONT oldSmallFont = std::exchange(smallFont_, nullptr);
+  try {
+    MakeFonts();
+  } catch (...) {
+    scale_ = oldScale;
+    font_ = oldFont;
+    smallFont_ = oldSmallFont;
+    throw;
+  }
+  SendMessageA(window_, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
+  for (const Designed& designed : designed_) Place(designed);
+  if (timelineDrawn_) ApplyTimeline(timeline_);
+  DeleteObject(oldFont);
+  DeleteObject(oldSmallFont);
+  InvalidateRect(window_, nullptr, TRUE);
 }
 
 HWND Win32SchedulerWindow::MakeLabel(const LabelDesign& design) {
@@ -167,13 +245,10 @@ void Win32SchedulerWindow::MakeCheckBox(int slot, const CheckBoxDesign& design) 
 // A channel box (Field::Channel) or a run-file box (Field::File): a list to
 // pick from, unsorted, whose text can be typed as well, of any length.
 void Win32SchedulerWindow::MakeTextBox(int slot, Field field, Box box, int tab) {
-  Box withList = box;
-  withList.height += kDropDownHeight;
-  HWND combo = Make("ComboBox", "", CBS_DROPDOWN | CBS_AUTOHSCROLL | WS_VSCROLL | WS_TABSTOP, Parent::Window, withList,
-                    font_, {Role::TextBox, slot, field, nullptr});
+  HWND combo = Make("ComboBox", "", CBS_DROPDOWN | CBS_AUTOHSCROLL | WS_VSCROLL | WS_TABSTOP, Parent::Window, box,
+                    font_, {Role::TextBox, slot, field, nullptr}, kDropDownHeight);
+  Place(designed_.back());
   SendMessageA(combo, CB_LIMITTEXT, 0, 0);
-  // The closed box is as high as designed: its field, borders included.
-  SendMessageA(combo, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), box.height - 6);
   for (std::string_view entry : DesignList(slot)) {
     const std::string text(entry);
     SendMessageA(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
@@ -184,7 +259,8 @@ void Win32SchedulerWindow::MakeTextBox(int slot, Field field, Box box, int tab) 
 }
 
 HWND Win32SchedulerWindow::MakePicker(int slot, Field field, Box box, int tab) {
-  HWND picker = MakeTimePicker(window_, box, nextId_++, font_, logic_.format());
+  HWND picker =
+      Remember(MakeTimePicker(window_, scale_.Of(box), nextId_++, font_, logic_.format()), box, Parent::Window, font_);
   bindings_[picker] = {field == Field::Stop ? Role::StopPicker : Role::StartPicker, slot, field, nullptr};
   // A time set by a message from outside counts as the user's edit.
   SetWindowSubclass(picker, &Win32SchedulerWindow::PickerProc, 1, reinterpret_cast<DWORD_PTR>(this));
@@ -375,6 +451,22 @@ LRESULT Win32SchedulerWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam)
         DestroyWindow(window_);
       }
       return 0;
+    case WM_GETMINMAXINFO: {
+      // As large as designed, even on a screen too small for it at its density.
+      auto* limits = reinterpret_cast<MINMAXINFO*>(lParam);
+      const SIZE size = OuterSize();
+      limits->ptMaxTrackSize.x = std::max(limits->ptMaxTrackSize.x, size.cx);
+      limits->ptMaxTrackSize.y = std::max(limits->ptMaxTrackSize.y, size.cy);
+      return 0;
+    }
+    case WM_DPICHANGED: {
+      // Windows suggests where the window stands at its new density.
+      ScaleTo(LOWORD(wParam));
+      const RECT suggested = *reinterpret_cast<const RECT*>(lParam);
+      SetWindowPos(window_, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
+                   suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
+      return 0;
+    }
     case WM_SETTINGCHANGE:
       if (lParam != 0 && std::strcmp(reinterpret_cast<const char*>(lParam), "intl") == 0) ReadFormatAgain();
       break;
@@ -539,15 +631,18 @@ bool Win32SchedulerWindow::NotesModified() { return SendMessageA(memo_, EM_GETMO
 void Win32SchedulerWindow::PlaceMarker(HWND label, int left, int top, const std::string& caption) {
   SetWindowTextA(label, caption.c_str());
   // The marker is as wide as its text.
-  SetWindowPos(label, nullptr, left, top, TextWidth(label, caption), kLabelHeight, SWP_NOZORDER | SWP_NOACTIVATE);
+  const Box box = scale_.Of({left, top, 0, kLabelHeight});
+  SetWindowPos(label, nullptr, box.left, box.top, TextWidth(label, caption), box.height, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void Win32SchedulerWindow::ApplyTimeline(const TimelineLayout& layout) {
+  timeline_ = layout;
+  timelineDrawn_ = true;
   for (const TimelineBar& bar : layout.bars) {
     HWND button = bars_.at(static_cast<std::size_t>(bar.slot));
     SetWindowTextA(button, bar.caption.c_str());
-    SetWindowPos(button, nullptr, barLefts_.at(static_cast<std::size_t>(bar.slot)), bar.top, kBarWidth, bar.height,
-                 SWP_NOZORDER | SWP_NOACTIVATE);
+    const Box box = scale_.Of({barLefts_.at(static_cast<std::size_t>(bar.slot)), bar.top, kBarWidth, bar.height});
+    SetWindowPos(button, nullptr, box.left, box.top, box.width, box.height, SWP_NOZORDER | SWP_NOACTIVATE);
   }
   for (const TimelineMarker& marker : layout.markers) {
     const auto slot = static_cast<std::size_t>(marker.slot);

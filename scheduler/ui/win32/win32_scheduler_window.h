@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "design_scale.h"
 #include "form_layout_table.h"
 #include "schedule.h"
 #include "scheduler_window.h"
@@ -86,9 +87,29 @@ class Win32SchedulerWindow final : public WindowView {
   static LRESULT CALLBACK DayRectangleProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
   LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
 
+  // A control as designed, kept to be placed again at another density: its
+  // design box (a combo box's closed box, its list `listHeight` below it).
+  struct Designed {
+    HWND control;
+    Box box;
+    Parent parent;
+    bool smallFont;
+    int listHeight;
+  };
+
   HWND ParentOf(Parent parent) const;
   HWND Make(const char* className, std::string_view text, DWORD style, Parent parent, Box box, HFONT font,
-            Binding binding);
+            Binding binding, int listHeight = 0);
+  // Where a designed control stands at the window's density, within its parent.
+  Box Scaled(const Designed& designed) const;
+  HWND Remember(HWND control, Box box, Parent parent, HFONT font, int listHeight = 0);
+  void Place(const Designed& designed) const;
+  // The window, its fonts and every control at `dpi`; the window's outer
+  // size is left to the caller.
+  void ScaleTo(int dpi);
+  void MakeFonts();
+  // The window's outer size at the current density.
+  SIZE OuterSize() const;
   void BuildTimelineBackground();
   void BuildRecordingRow(const RecordingRowDesign& row);
   void BuildActionRow(const ActionRowDesign& row);
@@ -117,6 +138,11 @@ class Win32SchedulerWindow final : public WindowView {
   HWND window_ = nullptr;
   HFONT font_ = nullptr;
   HFONT smallFont_ = nullptr;
+  DesignScale scale_{kDesignDpi};
+  std::vector<Designed> designed_;
+  // The timeline as last drawn, to draw again at another density.
+  TimelineLayout timeline_{};
+  bool timelineDrawn_ = false;
   std::unique_ptr<Win32TickTimer> ticker_;
   Win32TabChain tabs_;
   std::map<HWND, Binding> bindings_;

@@ -97,12 +97,21 @@ Place PlaceOf(HWND window) {
   return {rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top};
 }
 
+void SetPrefixDpi(int dpi) {
+  const auto value = static_cast<DWORD>(dpi);
+  ASSERT_EQ(RegSetKeyValueA(HKEY_CURRENT_USER, "Control Panel\\Desktop", "LogPixels", REG_DWORD, &value, sizeof value),
+            ERROR_SUCCESS);
+}
+
 void PlanoraWin32::SetUp() {
   root_ = (fs::temp_directory_path() / test::UniqueName("planora-win32-")).string();
   work_ = root_ + "\\work";
   fs::create_directories(work_);
   fs::copy_file(PLANORA_VIEWER_RECORDER, root_ + "\\Vidmora.exe");
   DeleteStoreKey();
+  // Every window starts at the design's density, even after a density test
+  // that was killed before its teardown.
+  SetPrefixDpi(96);
 }
 
 void PlanoraWin32::TearDown() {

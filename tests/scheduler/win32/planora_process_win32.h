@@ -33,6 +33,10 @@ struct Place {
 std::ostream& operator<<(std::ostream& out, const Place& place);
 Place PlaceOf(HWND window);
 
+// Sets the screen density that the programs of this Wine prefix start with
+// (HKEY_CURRENT_USER\Control Panel\Desktop LogPixels).
+void SetPrefixDpi(int dpi);
+
 class PlanoraWin32 : public ::testing::Test {
  protected:
   void SetUp() override;
