@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "win32_controls.h"
+#include "win32_launch_threads.h"
 #include "win32_tick_timer.h"
 #include "win32_time_picker.h"
 
@@ -21,6 +22,8 @@ constexpr const char* kDayRectangleClass = "PlanoraDayRectangle";
 constexpr UINT kShowErrors = WM_APP + 1;
 constexpr UINT kStartUp = WM_APP + 2;
 constexpr UINT kDayReleased = WM_APP + 3;
+// Launches have returned on their threads (Win32LaunchThreads).
+constexpr UINT kLaunchesDone = WM_APP + 4;
 // How far the list of a channel or run-file box drops.
 constexpr int kDropDownHeight = 200;
 
@@ -78,7 +81,7 @@ void RegisterClasses(HINSTANCE instance, WNDPROC windowProc, WNDPROC dayRectangl
 
 Win32SchedulerWindow::Win32SchedulerWindow(HINSTANCE instance, WindowServices services,
                                            std::function<TimeFormat()> readFormat)
-    : readFormat_(std::move(readFormat)), logic_(*this, WithFileBytes(services)) {
+    : readFormat_(std::move(readFormat)), logic_(*this, WithLaunchThreads(WithFileBytes(services))) {
   RegisterClasses(instance, &Win32SchedulerWindow::WindowProc, &Win32SchedulerWindow::DayRectangleProc);
   font_ = MakeDesignFont(kWindowFontPixels);
   smallFont_ = MakeDesignFont(kSmallFontPixels);
@@ -113,6 +116,8 @@ Win32SchedulerWindow::Win32SchedulerWindow(HINSTANCE instance, WindowServices se
   BuildBars();
   tabs_.Apply(window_);
 
+  // Launches leave the window's thread: the timer never waits for the shell.
+  launches_ = std::make_unique<Win32LaunchThreads>(window_, kLaunchesDone, services.launch);
   // Timer1 runs from here on; before start-up every slot is disarmed.
   ticker_ = std::make_unique<Win32TickTimer>(window_, services.clock,
                                              [this](const TickPlan& plan) { logic_.ServeTick(plan); });
@@ -122,9 +127,19 @@ Win32SchedulerWindow::Win32SchedulerWindow(HINSTANCE instance, WindowServices se
 
 Win32SchedulerWindow::~Win32SchedulerWindow() {
   ticker_.reset();
+  launches_.reset();
   if (window_ != nullptr && IsWindow(window_)) DestroyWindow(window_);
   DeleteObject(font_);
   DeleteObject(smallFont_);
+}
+
+WindowServices Win32SchedulerWindow::WithLaunchThreads(WindowServices services) {
+  services.startLaunch = [this](long long id, LaunchQueue queue, const std::string& file,
+                                const std::string& parameters) {
+    if (!launches_) throw std::runtime_error("Cannot launch " + file + " before the window exists");
+    launches_->Start(id, queue, file, parameters);
+  };
+  return services;
 }
 
 // --- Building from the design tables --------------------------------------
@@ -379,7 +394,12 @@ LRESULT Win32SchedulerWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam)
       if (lParam != 0 && std::strcmp(reinterpret_cast<const char*>(lParam), "intl") == 0) ReadFormatAgain();
       break;
     case WM_DESTROY:
-      ticker_.reset();
+      // A tick may be running below this message (a modal loop dispatched
+      // it): the timer stops here and is freed with the window object.
+      if (ticker_) ticker_->Stop();
+      // What still waits for the shell is given up, and the history says so.
+      logic_.AbandonLaunches();
+      if (launches_) launches_->Close();
       PostQuitMessage(0);
       return 0;
     case kStartUp:
@@ -392,6 +412,11 @@ LRESULT Win32SchedulerWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam)
       return 0;
     case kDayReleased:
       logic_.RefreshClicked();
+      return 0;
+    case kLaunchesDone:
+      if (launches_) {
+        for (const auto& [id, result] : launches_->TakeFinished()) logic_.LaunchFinished(id, result);
+      }
       return 0;
     default:
       break;

@@ -29,6 +29,7 @@
 
 namespace planora::ui {
 
+class Win32LaunchThreads;
 class Win32TickTimer;
 
 class Win32SchedulerWindow final : public WindowView {
@@ -85,6 +86,8 @@ class Win32SchedulerWindow final : public WindowView {
                                      DWORD_PTR data);
   static LRESULT CALLBACK DayRectangleProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
   LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
+  // `services` with the launches handed to launches_.
+  WindowServices WithLaunchThreads(WindowServices services);
 
   HWND ParentOf(Parent parent) const;
   HWND Make(const char* className, std::string_view text, DWORD style, Parent parent, Box box, HFONT font,
@@ -118,6 +121,7 @@ class Win32SchedulerWindow final : public WindowView {
   HFONT font_ = nullptr;
   HFONT smallFont_ = nullptr;
   std::unique_ptr<Win32TickTimer> ticker_;
+  std::unique_ptr<Win32LaunchThreads> launches_;
   Win32TabChain tabs_;
   std::map<HWND, Binding> bindings_;
   int nextId_ = 100;
