@@ -116,6 +116,8 @@ Win32SchedulerWindow::Win32SchedulerWindow(HINSTANCE instance, WindowServices se
   BuildBars();
   tabs_.Apply(window_);
 
+  // The current-time label takes its own presses: none reach the day rectangle through it.
+  SetWindowLongPtrA(nowMarker_, GWL_STYLE, GetWindowLongPtrA(nowMarker_, GWL_STYLE) | SS_NOTIFY);
   // Launches leave the window's thread: the timer never waits for the shell.
   launches_ = std::make_unique<Win32LaunchThreads>(window_, kLaunchesDone, services.launch);
   // Timer1 runs from here on; before start-up every slot is disarmed.
@@ -319,19 +321,19 @@ LRESULT CALLBACK Win32SchedulerWindow::DayRectangleProc(HWND window, UINT messag
     case WM_LBUTTONDOWN:
     case WM_RBUTTONDOWN:
     case WM_MBUTTONDOWN:
-      // Taking the press keeps the release with this control.
+    case WM_XBUTTONDOWN:
+      // Taking the press keeps the release with this control, wherever the
+      // pointer goes meanwhile.
       SetCapture(window);
-      return 0;
+      return message == WM_XBUTTONDOWN ? TRUE : 0;
     case WM_LBUTTONUP:
     case WM_RBUTTONUP:
-    case WM_MBUTTONUP: {
+    case WM_MBUTTONUP:
+    case WM_XBUTTONUP:
+      // Every button's release of a press taken here, wherever it is released.
       if (GetCapture() == window) ReleaseCapture();
-      const POINT at{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
-      RECT area;
-      GetClientRect(window, &area);
-      if (PtInRect(&area, at)) SendMessageA(GetParent(window), kDayReleased, 0, 0);
-      return 0;
-    }
+      SendMessageA(GetParent(window), kDayReleased, 0, 0);
+      return message == WM_XBUTTONUP ? TRUE : 0;
     default:
       return DefWindowProcA(window, message, wParam, lParam);
   }
@@ -581,7 +583,8 @@ void Win32SchedulerWindow::ApplyTimeline(const TimelineLayout& layout) {
   PlaceMarker(nowMarker_, kNowMarker.box.left, layout.now.top, layout.now.caption);
 }
 
-void Win32SchedulerWindow::Minimize() { ShowWindow(window_, SW_MINIMIZE); }
+// Minimised, the window stays the active one.
+void Win32SchedulerWindow::Minimize() { ShowWindow(window_, SW_SHOWMINIMIZED); }
 
 // The close request comes back as WM_CLOSE once the running handler has ended.
 void Win32SchedulerWindow::RequestClose() { PostMessageA(window_, WM_CLOSE, 0, 0); }
