@@ -13,6 +13,7 @@
 
 #include "form_layout_table.h"
 #include "history_file.h"
+#include "launch_hold_win32.h"
 #include "launcher_win32.h"
 #include "locale_format.h"
 #include "power_win32.h"
@@ -89,13 +90,17 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand) {
   try {
     SystemClock clock;
     DiskTextFiles files;
-    // The window owns what the shell shows while it starts a program.
+    // The window owns what the shell shows while it starts a program, from
+    // the threads that the window hands its launches to.
     HWND owner = nullptr;
     WindowServices services{
         clock,
         files,
         [] { return std::make_unique<WindowsRegistry>(); },
-        [&owner](const std::string& file, const std::string& parameters) { return Launch(owner, file, parameters); },
+        [&owner](const std::string& file, const std::string& parameters) {
+          WaitWhileLaunchHeld(file);
+          return Launch(owner, file, parameters);
+        },
         ReadLocaleTimeFormat(),
     };
     HistoryFile history(DefaultHistoryPath());

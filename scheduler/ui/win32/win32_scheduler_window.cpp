@@ -10,6 +10,7 @@
 
 #include "win32_controls.h"
 #include "win32_dpi.h"
+#include "win32_launch_threads.h"
 #include "win32_tick_timer.h"
 #include "win32_time_picker.h"
 
@@ -23,6 +24,8 @@ constexpr const char* kDayRectangleClass = "PlanoraDayRectangle";
 constexpr UINT kShowErrors = WM_APP + 1;
 constexpr UINT kStartUp = WM_APP + 2;
 constexpr UINT kDayReleased = WM_APP + 3;
+// Launches have returned on their threads (Win32LaunchThreads).
+constexpr UINT kLaunchesDone = WM_APP + 4;
 // A caption bar without buttons and a sizeable frame.
 constexpr DWORD kWindowStyle = WS_OVERLAPPED | WS_CAPTION | WS_THICKFRAME | WS_CLIPCHILDREN;
 // How far the list of a channel or run-file box drops.
@@ -82,7 +85,7 @@ void RegisterClasses(HINSTANCE instance, WNDPROC windowProc, WNDPROC dayRectangl
 
 Win32SchedulerWindow::Win32SchedulerWindow(HINSTANCE instance, WindowServices services,
                                            std::function<TimeFormat()> readFormat)
-    : readFormat_(std::move(readFormat)), logic_(*this, WithFileBytes(services)) {
+    : readFormat_(std::move(readFormat)), logic_(*this, WithLaunchThreads(WithFileBytes(services))) {
   RegisterClasses(instance, &Win32SchedulerWindow::WindowProc, &Win32SchedulerWindow::DayRectangleProc);
   scale_ = DesignScale(DpiOf(nullptr));
   MakeFonts();
@@ -124,6 +127,10 @@ Win32SchedulerWindow::Win32SchedulerWindow(HINSTANCE instance, WindowServices se
   BuildBars();
   tabs_.Apply(window_);
 
+  // The current-time label takes its own presses: none reach the day rectangle through it.
+  SetWindowLongPtrA(nowMarker_, GWL_STYLE, GetWindowLongPtrA(nowMarker_, GWL_STYLE) | SS_NOTIFY);
+  // Launches leave the window's thread: the timer never waits for the shell.
+  launches_ = std::make_unique<Win32LaunchThreads>(window_, kLaunchesDone, services.launch);
   // Timer1 runs from here on; before start-up every slot is disarmed.
   ticker_ = std::make_unique<Win32TickTimer>(window_, services.clock,
                                              [this](const TickPlan& plan) { logic_.ServeTick(plan); });
@@ -133,9 +140,19 @@ Win32SchedulerWindow::Win32SchedulerWindow(HINSTANCE instance, WindowServices se
 
 Win32SchedulerWindow::~Win32SchedulerWindow() {
   ticker_.reset();
+  launches_.reset();
   if (window_ != nullptr && IsWindow(window_)) DestroyWindow(window_);
   DeleteObject(font_);
   DeleteObject(smallFont_);
+}
+
+WindowServices Win32SchedulerWindow::WithLaunchThreads(WindowServices services) {
+  services.startLaunch = [this](long long id, LaunchQueue queue, const std::string& file,
+                                const std::string& parameters) {
+    if (!launches_) throw std::runtime_error("Cannot launch " + file + " before the window exists");
+    launches_->Start(id, queue, file, parameters);
+  };
+  return services;
 }
 
 // --- Building from the design tables --------------------------------------
@@ -380,19 +397,19 @@ LRESULT CALLBACK Win32SchedulerWindow::DayRectangleProc(HWND window, UINT messag
     case WM_LBUTTONDOWN:
     case WM_RBUTTONDOWN:
     case WM_MBUTTONDOWN:
-      // Taking the press keeps the release with this control.
+    case WM_XBUTTONDOWN:
+      // Taking the press keeps the release with this control, wherever the
+      // pointer goes meanwhile.
       SetCapture(window);
-      return 0;
+      return message == WM_XBUTTONDOWN ? TRUE : 0;
     case WM_LBUTTONUP:
     case WM_RBUTTONUP:
-    case WM_MBUTTONUP: {
+    case WM_MBUTTONUP:
+    case WM_XBUTTONUP:
+      // Every button's release of a press taken here, wherever it is released.
       if (GetCapture() == window) ReleaseCapture();
-      const POINT at{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
-      RECT area;
-      GetClientRect(window, &area);
-      if (PtInRect(&area, at)) SendMessageA(GetParent(window), kDayReleased, 0, 0);
-      return 0;
-    }
+      SendMessageA(GetParent(window), kDayReleased, 0, 0);
+      return message == WM_XBUTTONUP ? TRUE : 0;
     default:
       return DefWindowProcA(window, message, wParam, lParam);
   }
@@ -471,7 +488,12 @@ LRESULT Win32SchedulerWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam)
       if (lParam != 0 && std::strcmp(reinterpret_cast<const char*>(lParam), "intl") == 0) ReadFormatAgain();
       break;
     case WM_DESTROY:
-      ticker_.reset();
+      // A tick may be running below this message (a modal loop dispatched
+      // it): the timer stops here and is freed with the window object.
+      if (ticker_) ticker_->Stop();
+      // What still waits for the shell is given up, and the history says so.
+      logic_.AbandonLaunches();
+      if (launches_) launches_->Close();
       PostQuitMessage(0);
       return 0;
     case kStartUp:
@@ -484,6 +506,11 @@ LRESULT Win32SchedulerWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam)
       return 0;
     case kDayReleased:
       logic_.RefreshClicked();
+      return 0;
+    case kLaunchesDone:
+      if (launches_) {
+        for (const auto& [id, result] : launches_->TakeFinished()) logic_.LaunchFinished(id, result);
+      }
       return 0;
     default:
       break;
@@ -651,7 +678,8 @@ void Win32SchedulerWindow::ApplyTimeline(const TimelineLayout& layout) {
   PlaceMarker(nowMarker_, kNowMarker.box.left, layout.now.top, layout.now.caption);
 }
 
-void Win32SchedulerWindow::Minimize() { ShowWindow(window_, SW_MINIMIZE); }
+// Minimised, the window stays the active one.
+void Win32SchedulerWindow::Minimize() { ShowWindow(window_, SW_SHOWMINIMIZED); }
 
 // The close request comes back as WM_CLOSE once the running handler has ended.
 void Win32SchedulerWindow::RequestClose() { PostMessageA(window_, WM_CLOSE, 0, 0); }

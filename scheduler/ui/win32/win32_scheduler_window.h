@@ -30,6 +30,7 @@
 
 namespace planora::ui {
 
+class Win32LaunchThreads;
 class Win32TickTimer;
 
 class Win32SchedulerWindow final : public WindowView {
@@ -86,6 +87,8 @@ class Win32SchedulerWindow final : public WindowView {
                                      DWORD_PTR data);
   static LRESULT CALLBACK DayRectangleProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
   LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
+  // `services` with the launches handed to launches_.
+  WindowServices WithLaunchThreads(WindowServices services);
 
   // A control as designed, kept to be placed again at another density: its
   // design box (a combo box's closed box, its list `listHeight` below it).
@@ -144,6 +147,7 @@ class Win32SchedulerWindow final : public WindowView {
   TimelineLayout timeline_{};
   bool timelineDrawn_ = false;
   std::unique_ptr<Win32TickTimer> ticker_;
+  std::unique_ptr<Win32LaunchThreads> launches_;
   Win32TabChain tabs_;
   std::map<HWND, Binding> bindings_;
   int nextId_ = 100;

@@ -190,7 +190,7 @@ void SchedulerWindow::RefreshClicked() { RefreshTimeline(); }
 // Hands canali.txt to the launcher, which opens it in the editor of its type.
 // Nothing is read back: the channel boxes keep their lists.
 void SchedulerWindow::EditChannelsClicked() {
-  Guarded([this] { services_.launch(std::string(kChannelFile), std::string()); });
+  Guarded([this] { Launch(std::string(kChannelFile), std::string()); });
 }
 
 void SchedulerWindow::CheckBoxToggled(int slot, bool checked) {
@@ -317,36 +317,83 @@ void SchedulerWindow::Fields::Saved() {
   if (window_.view_.NotesModified()) savedNotesText_ = window_.view_.Notes();
 }
 
-// The launch first, then what it did: the set of running recordings, and a
-// line of history with the real time of the launch.
+// The launch, then what it did: the set of running recordings, and a line of
+// history with the real time of the launch. A launch handed to another thread
+// comes back through LaunchFinished; a stop counts at once, so that a start
+// still waiting never puts its recording back among the running ones.
 void SchedulerWindow::Launch(const std::string& file, const std::string& parameters) {
   const std::optional<std::pair<int, LaunchKind>> announced = std::exchange(announced_, std::nullopt);
-  std::string notSaved = std::exchange(notSaved_, std::string());
-  const LaunchResult result = services_.launch(file, parameters);
-  if (!announced) return;
-  const auto [slot, kind] = *announced;
-  if (kind == LaunchKind::Start && result.started) running_.insert(slot);
-  if (kind == LaunchKind::Stop) running_.erase(slot);
-  if (services_.history == nullptr) return;
-
-  const ClockReading now = services_.clock.Read();
-  HistoryEntry entry;
-  entry.when = {now.local, now.utcOffsetSeconds};
-  entry.slot = slot;
-  entry.kind = kind;
-  entry.file = file;
-  entry.parameters = parameters;
-  entry.result = result;
-  entry.lateSeconds = lateSeconds_;
-  entry.reason = lateReason_;
-  entry.notSaved = std::move(notSaved);
-  if (catchingUp_ && IsRecordingSlot(slot)) {
-    const RecordingSlot& recording = schedule_.Recording(slot);
-    const std::optional<long long> due =
-        LastSecondIn(*catchingUp_, kind == LaunchKind::Stop ? recording.stop : recording.start);
-    if (due) entry.lateSeconds = catchingUp_->before - *due;
+  LaunchRecord record;
+  record.entry.notSaved = std::exchange(notSaved_, std::string());
+  if (announced) {
+    const auto [slot, kind] = *announced;
+    record.announced = true;
+    const ClockReading now = services_.clock.Read();
+    HistoryEntry& entry = record.entry;
+    entry.when = {now.local, now.utcOffsetSeconds};
+    entry.slot = slot;
+    entry.kind = kind;
+    entry.file = file;
+    entry.parameters = parameters;
+    entry.lateSeconds = lateSeconds_;
+    entry.reason = lateReason_;
+    if (catchingUp_ && IsRecordingSlot(slot)) {
+      const RecordingSlot& recording = schedule_.Recording(slot);
+      const std::optional<long long> due =
+          LastSecondIn(*catchingUp_, kind == LaunchKind::Stop ? recording.stop : recording.start);
+      if (due) entry.lateSeconds = catchingUp_->before - *due;
+    }
   }
+  if (!services_.startLaunch) {
+    Finish(record, services_.launch(file, parameters));
+    return;
+  }
+  if (announced && announced->second == LaunchKind::Stop) {
+    running_.erase(announced->first);
+    for (auto& [id, waiting] : waiting_) {
+      if (waiting.entry.slot == announced->first && waiting.entry.kind == LaunchKind::Start) waiting.stopped = true;
+    }
+  }
+  const long long id = nextLaunchId_++;
+  const bool viewer = announced && IsRecordingSlot(announced->first);
+  try {
+    services_.startLaunch(id, viewer ? LaunchQueue::Viewer : LaunchQueue::Own, file, parameters);
+  } catch (const std::exception& error) {
+    Finish(record, LaunchResult{false, error.what()});
+    return;
+  }
+  // Its result comes back in a later message, never inside startLaunch.
+  waiting_.emplace(id, std::move(record));
+}
+
+void SchedulerWindow::Finish(LaunchRecord& record, const LaunchResult& result) {
+  if (!record.announced) return;
+  HistoryEntry& entry = record.entry;
+  // A start counts while its slot stays armed and no stop came after it.
+  if (entry.kind == LaunchKind::Start && result.started && !record.stopped && schedule_.Armed(entry.slot)) {
+    running_.insert(entry.slot);
+  }
+  if (entry.kind == LaunchKind::Stop) running_.erase(entry.slot);
+  entry.result = result;
   AppendTo(services_.history, HistoryLine(entry));
+}
+
+void SchedulerWindow::LaunchFinished(long long id, const LaunchResult& result) {
+  const auto found = waiting_.find(id);
+  if (found == waiting_.end()) return;
+  LaunchRecord record = std::move(found->second);
+  waiting_.erase(found);
+  Finish(record, result);
+  Guarded([this] { power_.Update(schedule_, running_, services_.clock.Read()); });
+}
+
+void SchedulerWindow::AbandonLaunches() {
+  for (auto& [id, record] : waiting_) {
+    if (!record.announced) continue;
+    record.entry.result = LaunchResult{false, std::string(kLaunchAbandoned)};
+    AppendTo(services_.history, HistoryLine(record.entry));
+  }
+  waiting_.clear();
 }
 
 void SchedulerWindow::Announce(int slot, LaunchKind kind) { announced_ = std::make_pair(slot, kind); }

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
@@ -33,6 +34,14 @@ std::string ErrorBoxText(const std::string& message);
 
 enum class ViewTexts { Utf8, FileBytes };
 
+// Where a launch handed to another thread waits its turn: the viewer's starts
+// and stops in one ordered queue (a stop never overtakes its start), every
+// other file on its own.
+enum class LaunchQueue { Viewer, Own };
+
+// The history's reason for a launch still waiting when the program ended.
+inline constexpr std::string_view kLaunchAbandoned = "abandoned: still waiting when planora ended";
+
 struct WindowServices {
   Clock& clock;
   TextFiles& files;
@@ -52,6 +61,11 @@ struct WindowServices {
   // Keeps the computer awake while a recording runs and wakes it for the
   // next one (nothing is asked where it is missing); not owned.
   Power* power = nullptr;
+  // When set, launches go here instead of `launch` and return at once: the
+  // front end starts the file elsewhere and hands the result back with
+  // SchedulerWindow::LaunchFinished(id, ...), on the window's thread.
+  std::function<void(long long id, LaunchQueue queue, const std::string& file, const std::string& parameters)>
+      startLaunch = nullptr;
 };
 
 class SchedulerWindow : private EffectSink {
@@ -73,6 +87,13 @@ class SchedulerWindow : private EffectSink {
   // minimised. A display nobody sees is not set; it is set at once when it
   // can be seen again. Until a front end tells otherwise it can be seen.
   void ClockDisplayShown(bool shown);
+  // A launch handed to startLaunch has returned: the running recordings, the
+  // history and the power requests follow its result.
+  void LaunchFinished(long long id, const LaunchResult& result);
+  // The program ends: each launch still waiting is written down as abandoned.
+  void AbandonLaunches();
+  // How many launches handed to startLaunch have not returned.
+  std::size_t launchesWaiting() const { return waiting_.size(); }
 
   // Buttons.
   void SaveClicked();          // "Salva"
@@ -104,6 +125,15 @@ class SchedulerWindow : private EffectSink {
   // Puts a check box into a state; a real change runs the armed-flag rule.
   void SetCheckBoxState(int slot, bool checked);
   void ArmedFlagRule(int slot, bool checked);
+
+  // A launch of the schedule on its way: its history line but the result,
+  // and whether a stop of its slot has come after it (a start).
+  struct LaunchRecord {
+    bool announced = false;
+    HistoryEntry entry;
+    bool stopped = false;
+  };
+  void Finish(LaunchRecord& record, const LaunchResult& result);
 
   // The store reads and sets the window's values through these: the
   // schedule's values as ModelFields holds them, with the controls kept in
@@ -179,6 +209,9 @@ class SchedulerWindow : private EffectSink {
   // after every served tick.
   PowerKeeper power_{services_.clock, services_.power, services_.history};
   bool clockDisplayShown_ = true;
+  // The launches handed to startLaunch that have not returned, by id.
+  std::map<long long, LaunchRecord> waiting_;
+  long long nextLaunchId_ = 1;
 };
 
 }  // namespace planora

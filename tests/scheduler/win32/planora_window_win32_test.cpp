@@ -294,7 +294,7 @@ TEST_F(PlanoraWindow, TabFollowsTheDesignTabOrder) {
 
 // A mouse button released over the day rectangle redraws the timeline: the
 // red marker then shows the time of the redraw. One released outside it does not.
-TEST_F(PlanoraWindow, AReleaseOverTheDayRectangleRedrawsTheTimeline) {
+TEST_F(PlanoraWindow, AnyButtonsReleaseOfAPressOnTheDayRectangleRedrawsTheTimeline) {
   ASSERT_NO_FATAL_FAILURE(StartWith(Loadable()));
   HWND day = ControlAt(window_, "PlanoraDayRectangle", {464, 0, 183, 460});
   ASSERT_NE(day, nullptr);
@@ -304,23 +304,35 @@ TEST_F(PlanoraWindow, AReleaseOverTheDayRectangleRedrawsTheTimeline) {
     if (ClassOf(child) == "Static" && place.left == 422 && place.height == 13) marker = child;
   }
   ASSERT_NE(marker, nullptr);
-  const std::string drawn = TextOf(marker);
-  ASSERT_NE(drawn.find("---"), std::string::npos) << drawn;
 
-  // Once the clock has moved on a second, a redraw shows another time.
+  // The press lies in the rectangle; the release anywhere, the mouse being captured.
+  const struct {
+    const char* what;
+    UINT down, up;
+    WPARAM downState, upState;
+    POINT release;
+  } cases[] = {
+      {"left, released outside", WM_LBUTTONDOWN, WM_LBUTTONUP, MK_LBUTTON, 0, {250, 20}},
+      {"right, released inside", WM_RBUTTONDOWN, WM_RBUTTONUP, MK_RBUTTON, 0, {30, 300}},
+      {"X button, released outside",
+       WM_XBUTTONDOWN,
+       WM_XBUTTONUP,
+       MAKEWPARAM(MK_XBUTTON1, XBUTTON1),
+       MAKEWPARAM(0, XBUTTON1),
+       {-40, 500}},
+  };
   const TimeFormat format = ReadLocaleTimeFormat();
   SystemClock clock;
-  const std::string second = TimeText(format, clock.Now());
-  ASSERT_TRUE(WaitFor([&] { return TimeText(format, clock.Now()) != second; }, 5s));
-  ASSERT_TRUE(WaitFor([&] { return drawn.find(TimeText(format, clock.Now())) == std::string::npos; }, 5s));
-
-  Send(day, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(20, 20));
-  Send(day, WM_LBUTTONUP, 0, MAKELPARAM(250, 20));  // outside: right of the rectangle
-  EXPECT_EQ(TextOf(marker), drawn);
-
-  Send(day, WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(20, 20));
-  Send(day, WM_RBUTTONUP, 0, MAKELPARAM(30, 300));
-  EXPECT_NE(TextOf(marker), drawn);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string drawn = TextOf(marker);
+    ASSERT_NE(drawn.find("---"), std::string::npos) << drawn;
+    // Once the clock has moved on a second, a redraw shows another time.
+    ASSERT_TRUE(WaitFor([&] { return drawn.find(TimeText(format, clock.Now())) == std::string::npos; }, 5s));
+    Send(day, c.down, c.downState, MAKELPARAM(20, 20));
+    Send(day, c.up, c.upState, MAKELPARAM(c.release.x, c.release.y));
+    EXPECT_NE(TextOf(marker), drawn);
+  }
 }
 
 TEST_F(PlanoraWindow, StartedMinimisedItStartsUpWhenRestored) {
