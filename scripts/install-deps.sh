@@ -29,6 +29,8 @@ packages=(
 # (the viewer is one) under Wine: a cross compiler, and Wine to run them.
 if [ "${PLANORA_WINDOWS:-1}" = 1 ]; then
   packages+=(g++-mingw-w64-x86-64-posix wine wine64)
+  # the Windows programs' icon, drawn from packaging/planora.svg at build time
+  packages+=(librsvg2-bin icoutils)
 fi
 
 if [ "$what" = all ]; then
