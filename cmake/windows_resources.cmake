@@ -6,8 +6,6 @@ include_guard(GLOBAL)
 
 set(planora_windows_resources ${PROJECT_SOURCE_DIR}/packaging/windows)
 set(PLANORA_WINDOWS_ICON ${PROJECT_BINARY_DIR}/packaging/planora.ico)
-# The publisher that the packages name (CPACK_PACKAGE_VENDOR in packaging.cmake).
-set(PLANORA_PUBLISHER planora)
 
 find_program(PLANORA_RSVG_CONVERT rsvg-convert REQUIRED)
 find_program(PLANORA_ICOTOOL icotool REQUIRED)
