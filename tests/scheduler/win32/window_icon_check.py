@@ -20,12 +20,25 @@ TITLE = "Vidmora Scheduler"
 PATIENCE_SECONDS = 60
 
 
-def window_id():
+def window_ids():
+    """The X windows of planora.exe's main window, of any process."""
     tree = subprocess.run(["xwininfo", "-root", "-tree"], capture_output=True, text=True).stdout
-    for line in tree.splitlines():
-        if f'"{TITLE}' in line:
-            return line.split()[0]
-    return None
+    return [line.split()[0] for line in tree.splitlines() if f'"{TITLE}' in line]
+
+
+def process_of(window):
+    out = subprocess.run(["xprop", "-id", window, "_NET_WM_PID"], capture_output=True, text=True).stdout
+    found = re.search(r"= (\d+)", out)
+    return int(found.group(1)) if found else None
+
+
+def wait_for(condition):
+    deadline = time.monotonic() + PATIENCE_SECONDS
+    while time.monotonic() < deadline:
+        if condition():
+            return True
+        time.sleep(0.05)
+    return False
 
 
 def window_icons(window):
@@ -56,16 +69,22 @@ def main():
     with tempfile.TemporaryDirectory(prefix="planora-icon.") as folder:
         work = os.path.join(folder, "work")
         os.mkdir(work)
+        # A copy that an earlier test ended may still be closing its window.
+        if not wait_for(lambda: not window_ids()):
+            print("another planora.exe's window stays open", file=sys.stderr)
+            return 1
         program = subprocess.Popen(["wine", exe], cwd=work, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         try:
+            # Wine names the program's process (the one started here) on its windows.
             icons = {}
-            deadline = time.monotonic() + PATIENCE_SECONDS
-            while time.monotonic() < deadline:
-                window = window_id()
-                icons = window_icons(window) if window else {}
-                if (32, 32) in icons and (16, 16) in icons:
-                    break
-                time.sleep(0.05)
+
+            def has_both_icons():
+                nonlocal icons
+                own = [w for w in window_ids() if process_of(w) == program.pid]
+                icons = window_icons(own[0]) if own else {}
+                return (32, 32) in icons and (16, 16) in icons
+
+            wait_for(has_both_icons)
             failures = []
             for size in (32, 16):
                 if (size, size) not in icons:
