@@ -4,7 +4,7 @@
 include_guard(GLOBAL)
 
 set(CPACK_PACKAGE_NAME planora)
-set(CPACK_PACKAGE_VENDOR planora)
+set(CPACK_PACKAGE_VENDOR ${PLANORA_PUBLISHER})
 set(CPACK_PACKAGE_CONTACT "${PLANORA_MAINTAINER}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "daily TV-recording scheduler for the Vidmora viewer")
 set(CPACK_PACKAGE_INSTALL_DIRECTORY planora)
@@ -23,6 +23,11 @@ if(WIN32)
   set(CPACK_NSIS_DISPLAY_NAME "planora ${PROJECT_VERSION}")
   set(CPACK_PACKAGE_INSTALL_REGISTRY_KEY planora)
   set(CPACK_NSIS_COMPRESSOR "/SOLID lzma")
+  # planora's icon (windows_resources.cmake) on the installer and the
+  # uninstaller, and the installer's own texts in English and Italian.
+  set(CPACK_NSIS_MUI_ICON ${PLANORA_WINDOWS_ICON})
+  set(CPACK_NSIS_MUI_UNIICON ${PLANORA_WINDOWS_ICON})
+  set(CPACK_PLANORA_NSIS_LANGUAGES ${PROJECT_SOURCE_DIR}/packaging/planora_languages.nsh)
 else()
   set(CPACK_GENERATOR DEB)
   # The package's programs carry no symbols (the Windows ones are linked so).

@@ -24,11 +24,15 @@ packages=(
   xdg-utils
   # the Qt window's font, metric-compatible with the design's Arial
   fonts-liberation2
+  # planora's icon, drawn from packaging/planora.svg at build time
+  librsvg2-bin
 )
 # planora-wine-start.exe, through which the scheduler starts Windows programs
 # (the viewer is one) under Wine: a cross compiler, and Wine to run them.
 if [ "${PLANORA_WINDOWS:-1}" = 1 ]; then
   packages+=(g++-mingw-w64-x86-64-posix wine wine64)
+  # the Windows programs' icon file, made of the pictures of planora.svg
+  packages+=(icoutils)
 fi
 
 if [ "$what" = all ]; then

@@ -3,9 +3,11 @@
 # folder (default: build-windows) and checks them under Wine: a silent install
 # puts every file in the planora folder inside the viewer's folder, with a
 # Start menu shortcut that starts planora there and an entry in Add/Remove
-# Programs; a second install keeps the user's canali.txt; the uninstaller
+# Programs, with its size; the installer and the uninstaller carry planora's
+# icon; a second install keeps the user's canali.txt; the uninstaller
 # removes the program and keeps the user's canali.txt and memo.txt; the zip
-# holds the same files.
+# holds the same files. While planora.exe runs, the installer and the
+# uninstaller change nothing and ask, in Windows' display language, to end it.
 #
 # scripts/test-windows.sh runs it in its own fresh Wine prefix (WINEPREFIX)
 # and display, after the tests.
@@ -50,6 +52,10 @@ program_files="README.txt beeper.exe canali.txt planora.exe"
 run_setup() {
   timeout 300 wine "$setup" /S "/D=$viewer" || fail "the silent install failed (status $?)"
 }
+# icon_sizes FILE: the widths of the program's first icon group.
+icon_sizes() {
+  wrestool -x -t 14 "$1" -o "$tmp/group.ico" && icotool -l "$tmp/group.ico" | sed 's/.*--width=\([0-9]*\).*/\1/' | tr '\n' ' ' | sed 's/ $//'
+}
 files_in() {
   (cd "$1" && ls -A | sort | tr '\n' ' ' | sed 's/ $//')
 }
@@ -71,6 +77,16 @@ start_in=$("$root/scripts/lib/lnk_working_folder.py" "$programs/planora.lnk")
 wine reg query "$key" /v UninstallString >"$tmp/uninstall.txt" 2>&1 || fail "no Add/Remove Programs entry"
 grep -qF "\"$folder_windows\\Uninstall.exe\"" "$tmp/uninstall.txt" ||
   fail "the uninstall entry does not name $folder_windows\\Uninstall.exe: $(cat "$tmp/uninstall.txt")"
+estimated=$(wine reg query "$key" /v EstimatedSize 2>/dev/null | sed -n 's/.*REG_DWORD *0x\([0-9a-f]*\).*/\1/p')
+[ -n "$estimated" ] || fail "the uninstall entry has no EstimatedSize"
+# Files' sizes in KiB, as the installer sums them; du counts whole blocks.
+size_kib=$(du -sk --apparent-size "$folder" | cut -f1)
+[ $((16#$estimated)) -gt $((size_kib / 2)) ] && [ $((16#$estimated)) -le $((size_kib + 8)) ] ||
+  fail "EstimatedSize is $((16#$estimated)) KiB for a folder of $size_kib KiB"
+sizes="16 20 24 32 40 48 64 256"
+[ "$(icon_sizes "$setup")" = "$sizes" ] || fail "the installer's icon has the sizes $(icon_sizes "$setup")"
+[ "$(icon_sizes "$folder/Uninstall.exe")" = "$sizes" ] ||
+  fail "the uninstaller's icon has the sizes $(icon_sizes "$folder/Uninstall.exe")"
 mkdir "$tmp/installed"
 for file in $program_files; do cp "$folder/$file" "$tmp/installed/"; done
 
@@ -106,5 +122,53 @@ with zipfile.ZipFile(archive) as z:
         if z.read("planora/" + name) != open(f"{installed}/{name}", "rb").read():
             sys.exit(f"planora/{name} differs from the installed {name}")
 PYTHON
+
+echo "== a running planora.exe"
+# It works from a folder of its own, so that the planora folder stays as the
+# installer leaves it.
+run_setup
+mkdir "$tmp/work"
+(cd "$tmp/work" && exec wine "$folder/planora.exe" >/dev/null 2>&1) &
+planora_pid=$!
+wait_for_window() {
+  local _
+  for _ in $(seq 1200); do
+    xwininfo -root -tree 2>/dev/null | grep -qF "\"$1\"" && return 0
+    sleep 0.05
+  done
+  return 1
+}
+window_closed() {
+  local _
+  for _ in $(seq 1200); do
+    xwininfo -root -tree 2>/dev/null | grep -qF "\"$1" || return 0
+    sleep 0.05
+  done
+  return 1
+}
+wait_for_window "Vidmora Scheduler Giornaliero Esterno  - versione TEST 1.0" || fail "planora.exe's window did not appear"
+rm "$folder/README.txt"
+status=0
+timeout 300 wine "$setup" /S "/D=$viewer" || status=$?
+[ "$status" = 2 ] || fail "a silent install beside a running planora.exe ended with $status, not 2"
+[ ! -e "$folder/README.txt" ] || fail "the install went on beside a running planora.exe"
+status=0
+timeout 300 wine "$folder/Uninstall.exe" /S "_?=$folder_windows" || status=$?
+[ "$status" = 2 ] || fail "a silent uninstall beside a running planora.exe ended with $status, not 2"
+[ -f "$folder/planora.exe" ] || fail "the uninstaller went on beside a running planora.exe"
+# Shown, the installer asks to end planora in Windows' display language.
+for case in "it_IT.UTF-8:Installazione di planora" "C.UTF-8:planora Setup"; do
+  (exec env LC_ALL="${case%%:*}" wine "$setup" >/dev/null 2>&1) &
+  setup_pid=$!
+  wait_for_window "${case#*:}" || fail "no question titled '${case#*:}' for LC_ALL=${case%%:*}"
+  kill "$setup_pid"
+  wait "$setup_pid" 2>/dev/null || true
+  window_closed "${case#*:}" || fail "the installer's question stayed after its end"
+done
+kill "$planora_pid"
+wait "$planora_pid" 2>/dev/null || true
+window_closed "Vidmora Scheduler" || fail "planora.exe's window stayed after its end"
+timeout 300 wine "$folder/Uninstall.exe" /S "_?=$folder_windows" || fail "the uninstaller failed once planora.exe ended"
+[ ! -e "$folder/planora.exe" ] || fail "the uninstaller left planora.exe once it ended"
 
 echo "test-windows-package: all checks passed"

@@ -24,6 +24,7 @@
 #include "qt_instance_requests_posix.h"
 #include "qt_logind_power.h"
 #include "qt_program_end.h"
+#include "qt_program_icon.h"
 #include "qt_scheduler_window.h"
 #include "registry_sqlite.h"
 #include "scheduler_window.h"
@@ -127,6 +128,10 @@ int main(int argc, char** argv) {
   // name to the window's own caption.
   QApplication::setApplicationName(
       QString::fromUtf8(ui::kApplicationTitle.data(), static_cast<qsizetype>(ui::kApplicationTitle.size())));
+  // planora's icon: X11 takes it from the window; Wayland from the desktop
+  // entry that the package installs as planora.desktop.
+  QApplication::setWindowIcon(ui::ProgramIcon());
+  QGuiApplication::setDesktopFileName(QStringLiteral("planora"));
   // The window only ever hides for good when the program ends.
   app.setQuitOnLastWindowClosed(false);
   ui::SignalBridge signalBridge({SIGTERM, SIGINT, SIGHUP});

@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "resource_ids.h"
 #include "win32_controls.h"
 #include "win32_dpi.h"
 #include "win32_launch_threads.h"
@@ -54,6 +55,15 @@ WindowServices WithFileBytes(WindowServices services) {
   return services;
 }
 
+// planora's icon from the program's resources at the size `widthMetric`
+// names; Windows' application icon where the program carries none.
+HICON ProgramIcon(HINSTANCE instance, int widthMetric, int heightMetric) {
+  auto icon = static_cast<HICON>(LoadImageA(instance, MAKEINTRESOURCEA(PLANORA_ICON_ID), IMAGE_ICON,
+                                            GetSystemMetrics(widthMetric), GetSystemMetrics(heightMetric),
+                                            LR_DEFAULTCOLOR | LR_SHARED));
+  return icon != nullptr ? icon : LoadIcon(nullptr, IDI_APPLICATION);
+}
+
 void RegisterClasses(HINSTANCE instance, WNDPROC windowProc, WNDPROC dayRectangleProc) {
   INITCOMMONCONTROLSEX controls{sizeof(INITCOMMONCONTROLSEX), ICC_DATE_CLASSES | ICC_STANDARD_CLASSES};
   InitCommonControlsEx(&controls);
@@ -63,7 +73,8 @@ void RegisterClasses(HINSTANCE instance, WNDPROC windowProc, WNDPROC dayRectangl
   windowClass.lpfnWndProc = windowProc;
   windowClass.hInstance = instance;
   windowClass.hCursor = LoadCursor(nullptr, IDC_ARROW);
-  windowClass.hIcon = LoadIcon(nullptr, IDI_APPLICATION);
+  windowClass.hIcon = ProgramIcon(instance, SM_CXICON, SM_CYICON);
+  windowClass.hIconSm = ProgramIcon(instance, SM_CXSMICON, SM_CYSMICON);
   windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
   windowClass.lpszClassName = Win32SchedulerWindow::kClassName;
   if (RegisterClassExA(&windowClass) == 0 && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) {

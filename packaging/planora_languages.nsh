@@ -1,0 +1,23 @@
+; The installer's own texts in its two languages; NSIS's pages bring theirs.
+; Kept to ASCII: ${U+00E8} is e with a grave accent, ${U+00F2} o with a grave accent.
+
+LangString PlanoraFolderText ${LANG_ENGLISH} "Choose the viewer's folder, the one that holds Vidmora.exe. planora is installed into its subfolder ${SUBFOLDER}, from which it starts the viewer as ..\Vidmora.exe and where it keeps canali.txt and memo.txt."
+LangString PlanoraFolderText ${LANG_ITALIAN} "Scegli la cartella del visualizzatore, quella che contiene Vidmora.exe. planora viene installato nella sua sottocartella ${SUBFOLDER}, da cui avvia il visualizzatore come ..\Vidmora.exe e dove tiene canali.txt e memo.txt."
+
+LangString PlanoraFolderLabel ${LANG_ENGLISH} "The viewer's folder"
+LangString PlanoraFolderLabel ${LANG_ITALIAN} "Cartella del visualizzatore"
+
+LangString PlanoraProgramDescription ${LANG_ENGLISH} "planora.exe, beeper.exe, the README, a Start menu shortcut and a sample canali.txt."
+LangString PlanoraProgramDescription ${LANG_ITALIAN} "planora.exe, beeper.exe, il README, un collegamento nel menu Start e un canali.txt di esempio."
+
+LangString PlanoraStartupSection ${LANG_ENGLISH} "Start planora at log-on"
+LangString PlanoraStartupSection ${LANG_ITALIAN} "Avvia planora all'accesso"
+
+LangString PlanoraStartupDescription ${LANG_ENGLISH} "A shortcut in the Startup folder, which starts planora at every log-on."
+LangString PlanoraStartupDescription ${LANG_ITALIAN} "Un collegamento nella cartella Esecuzione automatica, che avvia planora a ogni accesso."
+
+LangString PlanoraRunningInstall ${LANG_ENGLISH} "planora is running and cannot be replaced while it runs.$\r$\n$\r$\nEnd it with its Esci button, then choose Retry."
+LangString PlanoraRunningInstall ${LANG_ITALIAN} "planora ${U+00E8} in esecuzione e non pu${U+00F2} essere sostituito mentre ${U+00E8} aperto.$\r$\n$\r$\nChiudilo con il pulsante Esci, poi scegli Riprova."
+
+LangString PlanoraRunningUninstall ${LANG_ENGLISH} "planora is running and cannot be removed while it runs.$\r$\n$\r$\nEnd it with its Esci button, then choose Retry."
+LangString PlanoraRunningUninstall ${LANG_ITALIAN} "planora ${U+00E8} in esecuzione e non pu${U+00F2} essere rimosso mentre ${U+00E8} aperto.$\r$\n$\r$\nChiudilo con il pulsante Esci, poi scegli Riprova."
