@@ -32,6 +32,19 @@ constexpr DWORD kWindowStyle = WS_OVERLAPPED | WS_CAPTION | WS_THICKFRAME | WS_C
 // How far the list of a channel or run-file box drops.
 constexpr int kDropDownHeight = 200;
 
+// Whether the first showing of the window, by `showCommand` (or the
+// starter's own choice behind SW_SHOWDEFAULT), leaves it minimised.
+bool StartsMinimised(int showCommand) {
+  if (showCommand == SW_SHOWDEFAULT) {
+    STARTUPINFOA info{};
+    info.cb = sizeof info;
+    GetStartupInfoA(&info);
+    if ((info.dwFlags & STARTF_USESHOWWINDOW) != 0) showCommand = info.wShowWindow;
+  }
+  return showCommand == SW_MINIMIZE || showCommand == SW_SHOWMINIMIZED || showCommand == SW_SHOWMINNOACTIVE ||
+         showCommand == SW_FORCEMINIMIZE;
+}
+
 Box AtTop(Box box, int top) {
   box.top = top;
   return box;
@@ -281,7 +294,17 @@ void Win32SchedulerWindow::MakeTextBox(int slot, Field field, Box box, int tab) 
     const std::string text(entry);
     SendMessageA(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
   }
-  SetComboText(combo, std::string(Slot(slot).initialText));
+  const std::string initial(Slot(slot).initialText);
+  SetComboText(combo, initial);
+  // The designed entry that the initial text names is the selected one,
+  // slot 11's single empty entry too, until start-up gives the list anew.
+  const std::vector<std::string_view> designed = DesignList(slot);
+  for (std::size_t index = 0; index < designed.size(); ++index) {
+    if (designed[index] == initial) {
+      SendMessageA(combo, CB_SETCURSEL, static_cast<WPARAM>(index), 0);
+      break;
+    }
+  }
   tabs_.Add(combo, tab);
   textBoxes_[slot] = combo;
 }
@@ -594,6 +617,13 @@ void Win32SchedulerWindow::ReadFormatAgain() {
 }
 
 int Win32SchedulerWindow::Run(int showCommand) {
+  // Start-up runs before the window is first seen, so that a first start
+  // never shows a half-loaded window under its error box (its boxes open
+  // once the window shows). Started minimised, it runs at the first restore.
+  if (!StartsMinimised(showCommand)) {
+    startRequested_ = true;
+    logic_.StartUp();
+  }
   ShowWindow(window_, showCommand);
   MSG message;
   BOOL got;

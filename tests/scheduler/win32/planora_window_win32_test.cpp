@@ -69,6 +69,15 @@ class PlanoraWindow : public PlanoraWin32 {
     }
     return nullptr;
   }
+  HWND ChannelBox(int slot) {
+    for (const ui::RecordingRowDesign& row : ui::kRecordingRows) {
+      if (row.slot == slot) {
+        const ui::Box& box = ui::kChannelBox;
+        return ControlAt(window_, "ComboBox", {box.left, row.channelTop, box.width, box.height});
+      }
+    }
+    return nullptr;
+  }
   HWND StartPicker(int slot) {
     for (const ui::RecordingRowDesign& row : ui::kRecordingRows) {
       if (row.slot == slot) {
@@ -346,6 +355,11 @@ TEST_F(PlanoraWindow, StartedMinimisedItStartsUpWhenRestored) {
   EXPECT_TRUE(Running());
   EXPECT_FALSE(WorkFileExists("memo.txt"));
   EXPECT_EQ(Stored("nomempg1"), "(absent)");
+  // Until start-up slot 11's channel box holds its one empty entry, selected.
+  HWND channel11 = ChannelBox(11);
+  ASSERT_NE(channel11, nullptr);
+  EXPECT_EQ(Send(channel11, CB_GETCOUNT, 0, 0), 1);
+  EXPECT_EQ(Send(channel11, CB_GETCURSEL, 0, 0), 0);
 
   // Restored, it starts up: no schedule is stored yet, so its load fails.
   ShowWindow(window_, SW_RESTORE);
