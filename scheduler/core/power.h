@@ -7,6 +7,7 @@
 #include <string>
 
 #include "time_of_day.h"
+#include "wake_timers.h"
 
 namespace planora {
 
@@ -30,6 +31,11 @@ class Power {
   // The UTC second at which local time first shows `local`, under the
   // system's time-zone rules.
   virtual long long UtcSecondsOf(const DateTime& local) = 0;
+  // Whether the system has a power plan that may forbid wake timers; only
+  // then is ReadWakeTimers asked.
+  virtual bool HasWakeTimerSetting() const { return false; }
+  // The plan's allow-wake-timers values; none when they cannot be read.
+  virtual std::optional<WakeTimerValues> ReadWakeTimers() { return std::nullopt; }
 };
 
 }  // namespace planora

@@ -51,7 +51,11 @@ void PowerKeeper::LookUpNextStart(const Schedule& schedule, long long nowLocal) 
   // The wake's local time, under the offset of the start it wakes for.
   const int offset = static_cast<int>(nextLocal_ - nextUtc_);
   const LocalMoment at{FromLocalSeconds(*wake + offset), offset};
-  Write("wake time " + MomentText(at) + " for " + SlotText(schedule, next_->slot));
+  const std::string slot = SlotText(schedule, next_->slot);
+  Write("wake time " + MomentText(at) + " for " + slot);
+  // Whether the power plan lets that wake happen, read each time a wake is set.
+  if (!power_->HasWakeTimerSetting()) return;
+  if (const auto line = wakeTimers_.Note(WakeTimersOf(power_->ReadWakeTimers()), slot)) Write(*line);
 }
 
 void PowerKeeper::Ask(const std::string& why) {

@@ -14,6 +14,7 @@
 #include "next_start.h"
 #include "power.h"
 #include "schedule.h"
+#include "wake_timers.h"
 
 namespace planora {
 
@@ -58,6 +59,7 @@ class PowerKeeper {
   std::optional<long long> wakeUtc_;
   bool wakeSet_ = false;  // whether the system has been told a wake time yet
   Request request_ = Request::None;
+  WakeTimerWatch wakeTimers_;
 };
 
 // `slot 3 "film"`: what a power request or a wake is for.

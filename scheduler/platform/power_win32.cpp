@@ -1,6 +1,7 @@
 #include "power_win32.h"
 
 #include "system_clock.h"
+#include "wake_timer_plan_win32.h"
 
 namespace planora {
 
@@ -45,6 +46,8 @@ void WindowsPower::WakeAt(std::optional<long long> utcSeconds) {
     dueUtc_.reset();
   }
 }
+
+std::optional<WakeTimerValues> WindowsPower::ReadWakeTimers() { return ReadWakeTimerPlan(); }
 
 long long WindowsPower::UtcSecondsOf(const DateTime& local) { return planora::UtcSecondsOf(local); }
 

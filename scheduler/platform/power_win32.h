@@ -29,6 +29,9 @@ class WindowsPower final : public Power {
   // time. None cancels it.
   void WakeAt(std::optional<long long> utcSeconds) override;
   long long UtcSecondsOf(const DateTime& local) override;
+  // The power plan may forbid wake timers: its setting, read afresh each time.
+  bool HasWakeTimerSetting() const override { return true; }
+  std::optional<WakeTimerValues> ReadWakeTimers() override;
 
   // The due time on the timer (UTC seconds since 1970-01-01), as the last
   // call that succeeded set it; none while cancelled.

@@ -48,8 +48,17 @@ class FakePower : public Power {
     return LocalSeconds(local) - kOffset;
   }
 
+  bool HasWakeTimerSetting() const override { return hasPlan; }
+  std::optional<WakeTimerValues> ReadWakeTimers() override {
+    ++planReads;
+    return plan;
+  }
+
   std::vector<std::string> calls;
   int conversions = 0;
+  bool hasPlan = false;  // whether a power plan may forbid wake timers
+  std::optional<WakeTimerValues> plan = WakeTimerValues{};
+  int planReads = 0;
   bool answerLater = false;
   std::string refuse;  // the failure to answer with; empty: the request holds
   Answer pending;
@@ -90,6 +99,33 @@ TEST_F(PowerKeeperTest, WakesTwoMinutesBeforeTheNextStartAndTellsTheSystemOnlyOn
   EXPECT_EQ(Said(), std::vector<std::string>{"wake time 2026-03-14 21:28:00 +0100 for slot 3 \"film\""});
   EXPECT_EQ(history.lines[0].substr(0, 26), "2026-03-14 12:00:00 +0100 ");
   EXPECT_EQ(keeper.wakeUtc(), Utc(At(21, 28, 0)));
+}
+
+// The plan is read each time a wake is set; the history hears of it only when
+// its answer changes.
+TEST_F(PowerKeeperTest, AWakeTimerThatThePowerPlanForbidsIsWrittenDownOncePerChange) {
+  power.hasPlan = true;
+  power.plan = WakeTimerValues{kWakeTimersEnabled, kWakeTimersImportantOnly};
+  UpdateAt(At(12, 0, 0));
+  schedule.Recording(3).start = At(20, 0, 0);  // another wake, the plan as it was
+  keeper.ScheduleChanged();
+  UpdateAt(At(12, 0, 1));
+  power.plan.reset();  // the reading fails
+  schedule.Recording(3).start = At(20, 30, 0);
+  keeper.ScheduleChanged();
+  UpdateAt(At(12, 0, 2));
+  schedule.SetArmed(3, false);  // no wake: nothing to read
+  keeper.ScheduleChanged();
+  UpdateAt(At(12, 0, 3));
+  EXPECT_EQ(power.planReads, 3);
+  EXPECT_EQ(Said(),
+            (std::vector<std::string>{
+                "wake time 2026-03-14 21:28:00 +0100 for slot 3 \"film\"",
+                "wake timers are off in the power plan (on battery): the computer may not wake for slot 3 \"film\"",
+                "wake time 2026-03-14 19:58:00 +0100 for slot 3 \"film\"",
+                "wake time 2026-03-14 20:28:00 +0100 for slot 3 \"film\"",
+                "wake timers: cannot tell from the power plan whether the computer wakes for slot 3 \"film\"",
+                "wake time none"}));
 }
 
 TEST_F(PowerKeeperTest, NothingArmedWakesNothing) {

@@ -8,6 +8,7 @@
 #include <ctime>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "fake_clock.h"
 #include "memory_history.h"
@@ -112,8 +113,18 @@ TEST(WindowsPower, TheTimersDueTimeIsTheOneTheScheduleGives) {
     keeper.Update(schedule, {}, clock.Read());
     EXPECT_EQ(power.dueUtc(), UtcSecondsOf({{2031, 3, 15}, TimeOfDay::FromHms(6, 0, 0)}) - 120);
   }
-  ASSERT_EQ(history.lines.size(), 2u);
-  EXPECT_NE(history.lines[1].find(" wake time 2031-03-15 05:58:00 "), std::string::npos) << history.lines[1];
+  // The wake times, and beside them at most one word on the power plan's
+  // wake timers (none where they are on): the same answer for both wakes.
+  std::vector<std::string> wakes;
+  for (const std::string& line : history.lines) {
+    if (line.find(" wake time ") != std::string::npos) wakes.push_back(line);
+  }
+  ASSERT_EQ(wakes.size(), 2u);
+  EXPECT_NE(wakes[1].find(" wake time 2031-03-15 05:58:00 "), std::string::npos) << wakes[1];
+  EXPECT_LE(history.lines.size(), 3u);
+  if (history.lines.size() == 3u) {
+    EXPECT_NE(history.lines[1].find(" wake timers"), std::string::npos) << history.lines[1];
+  }
 }
 
 // Local time to UTC through TzSpecificLocalTimeToSystemTimeEx agrees with the

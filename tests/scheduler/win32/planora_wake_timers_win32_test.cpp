@@ -1,0 +1,66 @@
+// The real planora.exe sets a wake time and reads the power plan's wake-timer
+// setting beside it: under Wine, which has no power plans, it runs on and its
+// history says that it cannot tell.
+
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "file_bytes.h"
+#include "planora_process_win32.h"
+#include "power_keeper.h"
+#include "wake_timer_plan_win32.h"
+#include "wake_timers.h"
+
+namespace planora::win32_test {
+namespace {
+
+using namespace std::chrono_literals;
+
+class PlanoraWakeTimers : public PlanoraWin32 {
+ protected:
+  void SetUp() override {
+    PlanoraWin32::SetUp();
+    // The history goes to a folder of the test's own.
+    ASSERT_TRUE(SetEnvironmentVariableA("LOCALAPPDATA", (root_ + "\\appdata").c_str()));
+  }
+  void TearDown() override {
+    SetEnvironmentVariableA("LOCALAPPDATA", nullptr);
+    PlanoraWin32::TearDown();
+  }
+
+  std::string History() { return test::ReadBytesIfAny(root_ + "\\appdata\\planora\\history.log"); }
+};
+
+bool UnderWine() {
+  HMODULE ntdll = GetModuleHandleA("ntdll.dll");
+  return ntdll != nullptr && GetProcAddress(ntdll, "wine_get_version") != nullptr;
+}
+
+TEST_F(PlanoraWakeTimers, TheHistorySaysWhatThePowerPlanAllowsBesideTheWakeTime) {
+  Schedule schedule;
+  schedule.Recording(3) = {true, "film", TimeOfDay::FromHms(4, 0, 0), TimeOfDay::FromHms(5, 0, 0), "RAI1"};
+  Store(schedule, "");
+  WriteWorkFile("canali.txt", "RAI1\r\n");
+  Start();
+
+  // The plan's answer is written with the wake time, in the same breath.
+  ASSERT_TRUE(WaitFor([&] { return History().find(" wake time ") != std::string::npos; }, 20s)) << History();
+  const std::string history = History();
+  const WakeTimers answer = WakeTimersOf(ReadWakeTimerPlan());
+  if (UnderWine()) {
+    EXPECT_EQ(answer, WakeTimers::CannotTell);
+  }
+  if (answer == WakeTimers::On) {
+    EXPECT_EQ(history.find(" wake timers"), std::string::npos) << history;
+  } else {
+    EXPECT_NE(history.find(WakeTimersText(answer, SlotText(schedule, 3))), std::string::npos) << history;
+  }
+  EXPECT_TRUE(Running());
+}
+
+}  // namespace
+}  // namespace planora::win32_test
