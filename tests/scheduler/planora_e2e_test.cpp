@@ -121,6 +121,14 @@ class PlanoraProcess : public test::PlanoraProcessTest {
   // the first tick after the load writes its wake time into the next-wake
   // file (before the load every slot is disarmed, and the file stays empty).
   // Whether it came in time.
+  // Slot 3 armed for an hour that starts two hours from now: a wake time to
+  // write, and nothing due while the test runs, whatever the time of day.
+  static RecordingSlot RecordingInTwoHours() {
+    SystemClock clock;
+    const TimeOfDay start = Plus(clock.Now().WholeSecond(), 2 * 3600);
+    return {true, "film", start, Plus(start, 3600), "RAI1"};
+  }
+
   bool WaitForTheLoadedWakeTime() const {
     const fs::path nextWake = root_ / "state" / "planora" / "next-wake";
     const auto deadline = std::chrono::steady_clock::now() + 20s;
@@ -228,7 +236,7 @@ TEST_F(PlanoraProcess, SigtermAfterAFailedLoadLeavesEveryStoredValueAsItWas) {
 TEST_F(PlanoraProcess, SigtermLeavesUntouchedNotesByteForByte) {
   const TimeFormat format = ReadLocaleTimeFormat("C");
   Schedule schedule;
-  schedule.Recording(3) = {true, "film", TimeOfDay::FromHms(22, 0, 0), TimeOfDay::FromHms(23, 0, 0), "RAI1"};
+  schedule.Recording(3) = RecordingInTwoHours();
   Store(schedule, format);
   {
     // Stored as another program may store it; the save writes "-1", which
@@ -257,7 +265,7 @@ TEST_F(PlanoraProcess, SigtermLeavesUntouchedNotesByteForByte) {
 TEST_F(PlanoraProcess, AStoreHeldAtStartIsLoadedOnceFreeAndNeverOverwrittenWithDefaults) {
   const TimeFormat format = ReadLocaleTimeFormat("C");
   Schedule schedule;
-  schedule.Recording(3) = {true, "film", TimeOfDay::FromHms(22, 0, 0), TimeOfDay::FromHms(23, 0, 0), "RAI1"};
+  schedule.Recording(3) = RecordingInTwoHours();
   Store(schedule, format);
   {
     SqliteRegistry registry(RegistryPath());
