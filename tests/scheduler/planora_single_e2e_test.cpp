@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "file_bytes.h"
 #include "instance_places_posix.h"
 #include "locale_format.h"
 #include "planora_process.h"
@@ -84,7 +85,6 @@ class PlanoraSingle : public test::PlanoraProcessTest {
   std::string AlreadyRunning() const { return "planora is already running in " + fs::canonical(work_).string() + "\n"; }
 
   // A schedule that loads: a session end then saves it.
-  void StoreQuietSchedule() { Store(Schedule{}, ReadLocaleTimeFormat("C")); }
 
   std::vector<pid_t> others_;  // reserved up front: StartAnother hands out references
   PlanoraSingle() { others_.reserve(8); }
@@ -147,8 +147,15 @@ TEST_F(PlanoraSingle, ACopyKilledOutrightLeavesNothingThatStopsTheNextStart) {
 }
 
 TEST_F(PlanoraSingle, AStartDuringTheEndingSaveWaitsForItAndThenRuns) {
-  StoreQuietSchedule();
+  // A daily recording two hours ahead: nothing fires, and the load shows by
+  // its wake time in the next-wake file.
+  Schedule schedule;
+  const TimeOfDay start = Plus(SystemClock().Now().WholeSecond(), 2 * 3600);
+  schedule.Recording(11) = {true, "auto", start, Plus(start, 3600), "RAI1"};
+  Store(schedule, ReadLocaleTimeFormat("C"));
   pid_t& ending = StartAnother("ending");
+  // Started up, its signal handling included: only then is SIGTERM a save.
+  ASSERT_TRUE(WaitUntil([&] { return !test::ReadBytesIfAny(root_ / "state" / "planora" / "next-wake").empty(); }));
   ASSERT_TRUE(WaitUntil([&] { return test::FileExists(Socket()); }));
 
   // Another writer holds the store: the ending copy's last save waits for it.
