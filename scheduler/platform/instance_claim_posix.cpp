@@ -109,4 +109,14 @@ InstanceClaim ClaimInstance(const InstancePlaces& places, const std::string& wor
   }
 }
 
+CommandReach ReachRunningCopy(const InstancePlaces& places, std::string_view request,
+                              std::chrono::steady_clock::time_point deadline) {
+  for (;;) {
+    if (auto held = InstanceServer::TryHold(places)) return {std::move(held), std::nullopt};
+    if (std::optional<std::string> answer = AskRunningCopy(places.socket, request, deadline)) return {nullptr, answer};
+    if (std::chrono::steady_clock::now() >= deadline) return {};
+    std::this_thread::sleep_for(kRetryPause);
+  }
+}
+
 }  // namespace planora

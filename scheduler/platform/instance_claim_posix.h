@@ -36,4 +36,17 @@ InstanceClaim ClaimInstance(const InstancePlaces& places, const std::string& wor
                             std::chrono::milliseconds patience, const std::function<void()>& waiting,
                             InstanceServer::PeerCheck peerCheck = InstanceServer::SameUser);
 
+// Where a command from the command line goes: to the copy that runs, or, with
+// none running, to the store under the lock that `held` keeps until it goes.
+struct CommandReach {
+  std::unique_ptr<InstanceServer> held;  // no copy runs: the lock, held, listening on nothing
+  std::optional<std::string> answer;     // otherwise: the running copy's answer, as AskRunningCopy gives it
+};
+
+// Takes the lock, or asks the copy that holds it with `request`; a copy that
+// is ending (the lock held, nobody listening) is waited for. Both empty when
+// neither came by `deadline`.
+CommandReach ReachRunningCopy(const InstancePlaces& places, std::string_view request,
+                              std::chrono::steady_clock::time_point deadline);
+
 }  // namespace planora
