@@ -121,8 +121,12 @@ int RunCommand(const std::vector<std::string>& args) {
   const auto answerOf = [&]() -> CommandAnswer {
     if (std::optional<CommandAnswer> answer = AnswerWithoutSchedule(args)) return *answer;
     InstancePlaces places;
+    std::vector<std::string> otherSockets;
     try {
       places = StorePlaces();
+      for (const std::string& folder : OtherSocketFolders(std::getenv("XDG_RUNTIME_DIR"), ::geteuid())) {
+        otherSockets.push_back(InstancePlacesFor(DefaultRegistryPath(), folder).socket);
+      }
     } catch (const std::exception& error) {
       return {1, std::string(error.what()) + "\n"};
     }
@@ -131,7 +135,7 @@ int RunCommand(const std::vector<std::string>& args) {
     request.pop_back();  // AskRunningCopy ends the line itself
     CommandReach reach;
     try {
-      reach = ReachRunningCopy(places, request, deadline);
+      reach = ReachRunningCopy(places, request, deadline, otherSockets);
     } catch (const std::exception& error) {
       return {1, std::string(error.what()) + "\n"};
     }

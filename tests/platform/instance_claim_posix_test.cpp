@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstring>
@@ -291,6 +292,33 @@ TEST_F(InstanceClaimTest, ACommandReachesTheRunningCopyOrHoldsTheStore) {
   const CommandReach answered = ReachRunningCopy(places_, "command\t--list", std::chrono::steady_clock::now() + 5s);
   EXPECT_EQ(answered.held, nullptr);
   EXPECT_EQ(answered.answer, "0\nlisted");
+}
+
+// A desktop copy listens in the login session's runtime folder; an ssh
+// session without XDG_RUNTIME_DIR looks in /tmp first, and finds it there.
+TEST_F(InstanceClaimTest, ACommandFindsTheCopyOfAnotherSessionOfTheUser) {
+  const std::string desktop = folder_ / "runtime-planora";
+  fs::create_directory(desktop);
+  ::chmod(desktop.c_str(), 0700);
+  const InstancePlaces desktopPlaces = InstancePlacesFor(folder_ / "config/planora/registry.sqlite3", desktop);
+  auto server = InstanceServer::TryStart(desktopPlaces, "/work");
+  ASSERT_NE(server, nullptr);
+  Answering answering(*server, [](const std::string&) -> std::optional<std::string> { return "0\nlisted\n"; });
+  const CommandReach reach =
+      ReachRunningCopy(places_, "command\t--list", std::chrono::steady_clock::now() + 5s, {desktopPlaces.socket});
+  EXPECT_EQ(reach.answer, "0\nlisted");
+}
+
+TEST(InstancePlaces, OtherSocketFoldersAreThoseOfOtherSessionsThatArePrivate) {
+  const uid_t uid = ::geteuid();
+  const std::string inTmp = "/tmp/planora-" + std::to_string(uid);
+  InstanceSocketFolder(nullptr, uid);  // made, private
+  test::TempFolder runtime("planora-runtime-");
+  const std::vector<std::string> fromRuntime = OtherSocketFolders(runtime.path().c_str(), uid);
+  EXPECT_NE(std::find(fromRuntime.begin(), fromRuntime.end(), inTmp), fromRuntime.end());
+  const std::vector<std::string> fromTmp = OtherSocketFolders(nullptr, uid);
+  EXPECT_EQ(std::find(fromTmp.begin(), fromTmp.end(), inTmp), fromTmp.end());
+  for (const std::string& folder : fromTmp) EXPECT_EQ(test::Mode(folder) & 077, 0u) << folder;
 }
 
 TEST_F(InstanceClaimTest, ACommandWaitsForACopyThatIsEndingAndThenHoldsTheStore) {
