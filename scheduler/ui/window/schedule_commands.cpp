@@ -120,6 +120,10 @@ CommandAnswer HelpOrVersion(const Command& command) {
   return {0, "planora " PLANORA_VERSION "\n"};
 }
 
+CommandAnswer UsageAnswer(const UsageError& error) {
+  return {2, "planora: " + std::string(error.what()) + "\n" + UsageText()};
+}
+
 // Runs a command's handler: a command line that does not parse answers 2
 // with the usage, a refusal or a bad value 1 with its message.
 template <typename Handler>
@@ -127,7 +131,7 @@ CommandAnswer Answered(Handler handler) {
   try {
     return handler();
   } catch (const UsageError& error) {
-    return {2, "planora: " + std::string(error.what()) + "\n" + UsageText()};
+    return UsageAnswer(error);
   } catch (const std::exception& error) {
     return {1, Line(ErrorBoxText(error.what()))};
   }
@@ -287,32 +291,26 @@ bool IsTimeRow(const StoredRow& row) { return row.field == Field::Start || row.f
 // zero, in 12 or 24 hours. A desktop copy under another locale wrote them;
 // written back in their own form, it reads them again.
 TimeFormat StoredTimesFormat(const ReadsKept& reads, const TimeFormat& format) {
-  std::vector<TimeFormat> forms;
+  // The first stored time that `form` would not write back as it stands.
+  const auto firstNotWritten = [&](const TimeFormat& form) -> std::optional<std::string> {
+    for (const StoredRow& row : StoredRows()) {
+      if (!IsTimeRow(row)) continue;
+      const std::string& text = reads.Read(row.valueName);
+      if (TimeText(form, TimeFromText(format, text)) != text) return text;
+    }
+    return std::nullopt;
+  };
+  const std::optional<std::string> example = firstNotWritten(format);
+  if (!example) return format;
   for (const bool twelveHour : {format.twelveHour, false}) {
     for (const bool leadingZero : {format.hourLeadingZero, !format.hourLeadingZero}) {
       TimeFormat form = format;
       form.twelveHour = twelveHour;
       form.hourLeadingZero = leadingZero;
-      forms.push_back(form);
+      if (!firstNotWritten(form)) return form;
     }
   }
-  for (const TimeFormat& form : forms) {
-    const bool writesThem = std::ranges::all_of(StoredRows(), [&](const StoredRow& row) {
-      if (!IsTimeRow(row)) return true;
-      const std::string& text = reads.Read(row.valueName);
-      return TimeText(form, TimeFromText(format, text)) == text;
-    });
-    if (writesThem) return form;
-  }
-  std::string example;
-  for (const StoredRow& row : StoredRows()) {
-    if (IsTimeRow(row) &&
-        TimeText(format, TimeFromText(format, reads.Read(row.valueName))) != reads.Read(row.valueName)) {
-      example = reads.Read(row.valueName);
-      break;
-    }
-  }
-  throw std::runtime_error("The stored times are not in a form that this locale writes (for example '" + example +
+  throw std::runtime_error("The stored times are not in a form that this locale writes (for example '" + *example +
                            "'): nothing is changed");
 }
 
@@ -343,16 +341,13 @@ std::vector<std::string> OwnArguments(const std::vector<std::string>& argv) {
 }
 
 std::optional<CommandAnswer> AnswerWithoutSchedule(const std::vector<std::string>& args) {
-  std::optional<CommandAnswer> answer;
-  const CommandAnswer given = Answered([&] {
+  try {
     const Command command = Parse(args);
-    if (command.kind == CommandKind::Help || command.kind == CommandKind::Version) {
-      answer = HelpOrVersion(command);
-    }
-    return CommandAnswer{};
-  });
-  if (given.exitCode != 0) return given;
-  return answer;
+    if (command.kind == CommandKind::Help || command.kind == CommandKind::Version) return HelpOrVersion(command);
+  } catch (const UsageError& error) {
+    return UsageAnswer(error);
+  }
+  return std::nullopt;
 }
 
 std::string CommandRequestLine(const std::vector<std::string>& args) {
