@@ -60,8 +60,8 @@ int main(int argc, char** argv) {
   dialog.setFileMode(QFileDialog::ExistingFile);
   dialog.setAcceptMode(QFileDialog::AcceptOpen);
   // Windows names have no letter case: VIDMORA.EXE is the viewer too.
-  dialog.setNameFilters({QStringLiteral("Vidmora.exe ([Vv][Ii][Dd][Mm][Oo][Rr][Aa].[Ee][Xx][Ee])"),
-                         QStringLiteral("Tutti i file (*)")});
+  dialog.setNameFilters(
+      {QStringLiteral("Vidmora.exe ([Vv][Ii][Dd][Mm][Oo][Rr][Aa].[Ee][Xx][Ee])"), QStringLiteral("Tutti i file (*)")});
   dialog.setOption(QFileDialog::HideNameFilterDetails);
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return 1;
   const QByteArray chosen = QFile::encodeName(dialog.selectedFiles().constFirst());
