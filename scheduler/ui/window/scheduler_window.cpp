@@ -75,10 +75,11 @@ void SchedulerWindow::StartUp() {
 // scheduler started where there is none (a first start from a menu) would
 // fail each one unseen until the next morning: start-up says so at once, in
 // the history and on standard error, where it looked included. No box: a
-// scheduler started at log-in must not stop on one.
+// scheduler started at log-in must not stop on one. Said once, however often
+// a start-up whose store failed is tried again.
 void SchedulerWindow::CheckViewer() {
   const std::string viewer(kViewerFile);
-  if (services_.files.Exists(viewer)) return;
+  if (missingViewer_ || services_.files.Exists(viewer)) return;
   const std::string where = services_.fullPath ? services_.fullPath(viewer) : viewer;
   missingViewer_ = "viewer \"" + viewer + "\" not found: no file \"" + QuotedText(where) + "\"";
   const ClockReading now = services_.clock.Read();
