@@ -37,10 +37,11 @@ set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
 # The program lives in libexec/planora/ beside planora-wine-start.exe, where
 # the launcher looks for the helper (beside the running program, through
 # /proc/self/exe, which names the real file behind a link); bin/planora is a
-# relative link to it. The wrapper "start" that the menu runs lives there too.
+# relative link to it. The wrapper "start" that the menu runs lives there too,
+# with planora-choose-viewer, through which it asks where the viewer is.
 set(planora_libexec ${CMAKE_INSTALL_LIBEXECDIR}/planora)
 set(planora_data ${CMAKE_INSTALL_DATADIR}/planora)
-install(TARGETS planora RUNTIME DESTINATION ${planora_libexec})
+install(TARGETS planora planora-choose-viewer RUNTIME DESTINATION ${planora_libexec})
 install(TARGETS beeper RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 file(RELATIVE_PATH planora_link_target ${CMAKE_INSTALL_FULL_BINDIR} ${CMAKE_INSTALL_FULL_LIBEXECDIR}/planora/planora)
 file(MAKE_DIRECTORY ${planora_packaging_build}/bin)

@@ -41,7 +41,10 @@ else()
   # the window's labels fit as designed. The libraries' packages (shlibdeps)
   # are added to this list.
   set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation2")
-  set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "wine, xdg-utils")
+  # Wine runs the viewer, xdg-utils opens documents, and Qt's Italian
+  # translations give the file chooser that asks where the viewer is the
+  # window's language in its buttons too.
+  set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "wine, xdg-utils, qt6-translations-l10n")
   # CPack puts the summary above it as the synopsis.
   set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
       "planora records television on schedule. One small Italian-language window

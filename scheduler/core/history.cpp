@@ -198,11 +198,13 @@ std::string GapLine(const LocalMoment& when, long long gapSeconds, LateReason re
   return line;
 }
 
-std::string PowerLine(const LocalMoment& when, std::string_view what) {
+std::string NoteLine(const LocalMoment& when, std::string_view what) {
   std::string line = MomentText(when);
   line += ' ';
   line += EscapeControls(what);
   return line;
 }
+
+std::string PowerLine(const LocalMoment& when, std::string_view what) { return NoteLine(when, what); }
 
 }  // namespace planora

@@ -57,6 +57,10 @@ std::string HistoryLine(const HistoryEntry& entry);
 //   2026-03-30 07:12:04 +0200 gap of 28800 s (resume): replayed slot 11 start; left out slot 13 run-file
 std::string GapLine(const LocalMoment& when, long long gapSeconds, LateReason reason, const std::string& what);
 
+// A line of its own about the program: the moment, then what it says, e.g.
+//   2026-03-29 21:00:00 +0200 viewer "../Vidmora.exe" not found: no file "/home/anna/Vidmora.exe"
+std::string NoteLine(const LocalMoment& when, std::string_view what);
+
 // A line about the computer's sleep: the moment, then what happened, e.g.
 //   2026-03-29 21:30:00 +0200 keep awake for slot 3 "film": taken
 //   2026-03-29 23:00:00 +0200 keep awake: released

@@ -34,6 +34,7 @@
 #include "signal_bridge_posix.h"
 #include "system_clock.h"
 #include "text_files.h"
+#include "working_folder.h"
 
 namespace {
 
@@ -201,6 +202,8 @@ int main(int argc, char** argv) {
       [](const std::string& file, const std::string& parameters) { return Launch(file, parameters); },
       ReadLocaleTimeFormat(),
   };
+  services.fullPath = FullPath;
+  services.reportError = SayOnStandardError;
   HistoryFile history(DefaultHistoryPath());
   services.history = &history;
   // Before the window, which lets go of its requests when it goes.

@@ -25,6 +25,7 @@
 #include "win32_dpi.h"
 #include "win32_running_window.h"
 #include "win32_scheduler_window.h"
+#include "working_folder.h"
 
 namespace {
 
@@ -103,6 +104,8 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand) {
         },
         ReadLocaleTimeFormat(),
     };
+    services.fullPath = FullPath;
+    services.reportError = SayOnStandardError;
     HistoryFile history(DefaultHistoryPath());
     services.history = &history;
     // Before the window, which lets go of its requests when it goes.

@@ -208,7 +208,10 @@ HWND Win32SchedulerWindow::Remember(HWND control, Box box, Parent parent, HFONT 
 void Win32SchedulerWindow::Place(const Designed& designed) const {
   // The font first: a combo box fits its height to a new font.
   SendMessageA(designed.control, WM_SETFONT, reinterpret_cast<WPARAM>(designed.smallFont ? smallFont_ : font_), FALSE);
-  const Box box = Scaled(designed);
+  Box box = Scaled(designed);
+  if (designed.fitsText && !scale_.IsDesign()) {
+    box.width = std::max(box.width, TextWidth(designed.control, WindowText(designed.control)));
+  }
   if (designed.listHeight > 0) {
     // The closed box is as high as designed: its field, borders included.
     const int closed = Scaled({designed.control, designed.box, designed.parent, designed.smallFont, 0}).height;
@@ -267,7 +270,11 @@ HWND Win32SchedulerWindow::MakeLabel(const LabelDesign& design) {
 
 void Win32SchedulerWindow::BuildTimelineBackground() {
   dayRectangle_ = Make(kDayRectangleClass, "", 0, Parent::Window, kDayRectangle, font_, {});
-  for (const LabelDesign& mark : kHourMarks) MakeLabel(mark);
+  for (const LabelDesign& mark : kHourMarks) {
+    MakeLabel(mark);
+    designed_.back().fitsText = true;
+    Place(designed_.back());
+  }
   nowMarker_ = MakeLabel(kNowMarker);  // red: WM_CTLCOLORSTATIC
   for (int slot : kActionSlots) {
     const LabelDesign& design = kActionMarkers[static_cast<std::size_t>(slot - kActionSlots.front())];

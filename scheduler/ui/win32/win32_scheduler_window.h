@@ -98,6 +98,10 @@ class Win32SchedulerWindow final : public WindowView {
     Parent parent;
     bool smallFont;
     int listHeight;
+    // A label of fixed text that grows to its text where the scaled font
+    // draws it wider than the scaled design box (the design's labels size
+    // themselves to their text; at 96 dpi the design box holds it).
+    bool fitsText = false;
   };
 
   HWND ParentOf(Parent parent) const;

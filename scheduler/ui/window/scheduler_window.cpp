@@ -47,6 +47,7 @@ void SchedulerWindow::Guarded(const std::function<void()>& handler) {
 void SchedulerWindow::StartUp() {
   if (started_) return;
   exitFlag_ = false;
+  CheckViewer();
 
   std::vector<std::string> channels(kBuiltInChannels.begin(), kBuiltInChannels.end());
   try {
@@ -68,6 +69,22 @@ void SchedulerWindow::StartUp() {
     Load();
     RefreshTimeline();
   });
+}
+
+// Every recording starts the viewer as kViewerFile from the working folder. A
+// scheduler started where there is none (a first start from a menu) would
+// fail each one unseen until the next morning: start-up says so at once, in
+// the history and on standard error, where it looked included. No box: a
+// scheduler started at log-in must not stop on one. Said once, however often
+// a start-up whose store failed is tried again.
+void SchedulerWindow::CheckViewer() {
+  const std::string viewer(kViewerFile);
+  if (missingViewer_ || services_.files.Exists(viewer)) return;
+  const std::string where = services_.fullPath ? services_.fullPath(viewer) : viewer;
+  missingViewer_ = "viewer \"" + viewer + "\" not found: no file \"" + QuotedText(where) + "\"";
+  const ClockReading now = services_.clock.Read();
+  AppendTo(services_.history, NoteLine({now.local, now.utcOffsetSeconds}, *missingViewer_));
+  if (services_.reportError) services_.reportError(*missingViewer_);
 }
 
 // Every close request saves first. Only after "Esci" does the window close;

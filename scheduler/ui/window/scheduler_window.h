@@ -66,6 +66,12 @@ struct WindowServices {
   // SchedulerWindow::LaunchFinished(id, ...), on the window's thread.
   std::function<void(long long id, LaunchQueue queue, const std::string& file, const std::string& parameters)>
       startLaunch = nullptr;
+  // The full name of a file named from the working folder, for a message that
+  // says where planora looked; where it is not set, the name stands as it is.
+  std::function<std::string(const std::string& name)> fullPath = nullptr;
+  // Writes one line to standard error (nothing where it is not set): what a
+  // scheduler started at log-in must tell without stopping on a box.
+  std::function<void(const std::string& text)> reportError = nullptr;
 };
 
 class SchedulerWindow : private EffectSink {
@@ -126,6 +132,9 @@ class SchedulerWindow : private EffectSink {
   bool exitFlag() const { return exitFlag_; }
   // The recordings that this process started and has not stopped.
   const std::set<int>& running() const { return running_; }
+  // What start-up said when the viewer was not where the launches look for
+  // it (kViewerFile from the working folder); nothing when it was there.
+  std::optional<std::string> missingViewer() const { return missingViewer_; }
   const TimeFormat& format() const { return services_.format; }
   void SetFormat(const TimeFormat& format) { services_.format = format; }
 
@@ -134,6 +143,7 @@ class SchedulerWindow : private EffectSink {
   void Guarded(const std::function<void()>& handler);
   void RefreshTimeline();
   void RetryUnreadStore();
+  void CheckViewer();
   void Load();
   // Puts a check box into a state; a real change runs the armed-flag rule.
   void SetCheckBoxState(int slot, bool checked);
@@ -222,6 +232,7 @@ class SchedulerWindow : private EffectSink {
   // after every served tick.
   PowerKeeper power_{services_.clock, services_.power, services_.history};
   bool clockDisplayShown_ = true;
+  std::optional<std::string> missingViewer_;
   // The launches handed to startLaunch that have not returned, by id.
   std::map<long long, LaunchRecord> waiting_;
   long long nextLaunchId_ = 1;

@@ -11,6 +11,7 @@
 #include <commctrl.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -62,6 +63,19 @@ int FontHeightAt(int dpi) {
   ReleaseDC(nullptr, dc);
   DeleteObject(font);
   return static_cast<int>(metrics.tmHeight);
+}
+
+// How wide `text` is in the design font at `dpi`, as this process draws it.
+int TextWidthAt(const std::string& text, int dpi) {
+  HFONT font = ui::MakeDesignFont(ui::kWindowFontPixels, ui::DesignScale(dpi));
+  HDC dc = GetDC(nullptr);
+  const HGDIOBJ old = SelectObject(dc, font);
+  SIZE size{};
+  GetTextExtentPoint32A(dc, text.c_str(), static_cast<int>(text.size()), &size);
+  SelectObject(dc, old);
+  ReleaseDC(nullptr, dc);
+  DeleteObject(font);
+  return static_cast<int>(size.cx);
 }
 
 class PlanoraAtDensity : public PlanoraWin32 {
@@ -119,7 +133,6 @@ class PlanoraAtDensity : public PlanoraWin32 {
         {false, "ComboBox", {302, 72, 113, 21}},           // Csceltacanale1
         {false, "ComboBox", {32, 454, 76, 21}},            // Edit3
         {true, "Edit", {184, 336, 228, 137}},              // Memo1
-        {false, "Static", {424, 221, 36, 13}},             // -- 12:00
         {false, "PlanoraDayRectangle", {464, 0, 183, 460}},
     };
     for (const auto& control : controls) {
@@ -130,6 +143,27 @@ class PlanoraAtDensity : public PlanoraWin32 {
         if (ClassOf(child) == control.className && Near(PlaceOf(child), expected)) found = child;
       }
       EXPECT_NE(found, nullptr);
+    }
+
+    // The hour marks stand where designed and show their whole text: scaled,
+    // a mark grows to its text where the font draws it wider than its box.
+    for (const ui::LabelDesign& mark : ui::kHourMarks) {
+      const std::string caption(mark.caption);
+      SCOPED_TRACE(caption);
+      HWND label = FindControl("Static", caption);
+      ASSERT_NE(label, nullptr);
+      const Place expected = ScaledPlace(mark.box, dpi);
+      const Place place = PlaceOf(label);
+      EXPECT_NEAR(place.left, expected.left, 1);
+      EXPECT_NEAR(place.top, expected.top, 1);
+      EXPECT_NEAR(place.height, expected.height, 1);
+      if (dpi == 96) {
+        EXPECT_EQ(place.width, mark.box.width);
+      } else {
+        EXPECT_GE(place.width, std::max(expected.width - 1, TextWidthAt(caption, dpi)));
+        // Never over the day rectangle.
+        EXPECT_LE(place.left + place.width, MulDiv(464, dpi, 96) + 1);
+      }
     }
 
     // Slot 2's bar, 6:00 to 12:00, scaled as the day is.

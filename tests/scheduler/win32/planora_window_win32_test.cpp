@@ -8,7 +8,12 @@
 #include <commctrl.h>
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <future>
 #include <string>
+#include <thread>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "form_layout_table.h"
@@ -18,6 +23,7 @@
 #include "store.h"
 #include "system_clock.h"
 #include "time_format.h"
+#include "timeline.h"
 #include "times.h"
 
 namespace planora::win32_test {
@@ -40,6 +46,40 @@ LRESULT Send(HWND window, UINT message, WPARAM wParam = 0, LPARAM lParam = 0) {
   SendMessageTimeoutA(window, message, wParam, lParam, SMTO_NORMAL, 10'000, &result);
   return static_cast<LRESULT>(result);
 }
+
+// A top-level window of the tests' own, on a thread of its own that answers
+// its messages, as another program's window on the desk.
+class OtherProgramWindow {
+ public:
+  OtherProgramWindow() {
+    std::promise<std::pair<HWND, DWORD>> made;
+    auto madeWindow = made.get_future();
+    thread_ = std::thread([&made] {
+      HWND self = CreateWindowExA(0, "Static", "another program", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 40, 40, 200, 100,
+                                  nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
+      MSG message;
+      // The queue exists before the thread's id is given out.
+      PeekMessageA(&message, nullptr, 0, 0, PM_NOREMOVE);
+      made.set_value({self, self != nullptr ? GetCurrentThreadId() : 0});
+      if (self == nullptr) return;
+      while (GetMessageA(&message, nullptr, 0, 0) > 0) DispatchMessageA(&message);
+      DestroyWindow(self);
+    });
+    std::tie(window_, threadId_) = madeWindow.get();
+  }
+  ~OtherProgramWindow() {
+    PostThreadMessageA(threadId_, WM_QUIT, 0, 0);
+    thread_.join();
+  }
+  OtherProgramWindow(const OtherProgramWindow&) = delete;
+  OtherProgramWindow& operator=(const OtherProgramWindow&) = delete;
+  HWND window() const { return window_; }
+
+ private:
+  std::thread thread_;
+  HWND window_ = nullptr;
+  DWORD threadId_ = 0;
+};
 
 class PlanoraWindow : public PlanoraWin32 {
  protected:
@@ -342,6 +382,69 @@ TEST_F(PlanoraWindow, AnyButtonsReleaseOfAPressOnTheDayRectangleRedrawsTheTimeli
     Send(day, c.up, c.upState, MAKELPARAM(c.release.x, c.release.y));
     EXPECT_NE(TextOf(marker), drawn);
   }
+}
+
+// The current-time label lies over the day rectangle's edge and takes its
+// own presses: a press on it is not one on the rectangle behind it.
+TEST_F(PlanoraWindow, TheCurrentTimeLabelTakesItsOwnPresses) {
+  ASSERT_NO_FATAL_FAILURE(StartWith(Loadable()));
+  HWND marker = nullptr;
+  for (HWND child : Controls(window_)) {
+    const Place place = PlaceOf(child);
+    if (ClassOf(child) == "Static" && place.left == 422 && place.height == 13) marker = child;
+  }
+  ASSERT_NE(marker, nullptr);
+  RECT area{};
+  GetWindowRect(marker, &area);
+  const POINT middle{(area.left + area.right) / 2, (area.top + area.bottom) / 2};
+  EXPECT_EQ(Send(marker, WM_NCHITTEST, 0, MAKELPARAM(middle.x, middle.y)), HTCLIENT);
+}
+
+// "Minimizza" and the close rule minimise the window as the active one
+// (SW_SHOWMINIMIZED), even while another program's window was: the user who
+// restores it finds it ready for the keyboard.
+TEST_F(PlanoraWindow, MinimisedItIsTheActiveWindow) {
+  OtherProgramWindow other;
+  ASSERT_NE(other.window(), nullptr);
+  ASSERT_NO_FATAL_FAILURE(StartWith(Loadable()));
+  const struct {
+    const char* what;
+    std::function<void()> minimise;
+  } cases[] = {
+      {"Minimizza", [&] { Send(FindControl("Button", "Minimizza"), BM_CLICK); }},
+      {"the close rule", [&] { Send(window_, WM_CLOSE); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ShowWindow(window_, SW_RESTORE);
+    ASSERT_TRUE(WaitFor([&] { return IsIconic(window_) == FALSE; }, 5s));
+    SetForegroundWindow(other.window());
+    ASSERT_TRUE(WaitFor([&] { return GetForegroundWindow() == other.window(); }, 5s));
+    c.minimise();
+    EXPECT_TRUE(WaitFor([&] { return IsIconic(window_) != FALSE; }, 5s));
+    EXPECT_TRUE(WaitFor([&] { return GetForegroundWindow() == window_; }, 5s));
+  }
+  EXPECT_TRUE(Running());
+}
+
+// Start-up runs before the window is first seen: the first time it shows, its
+// timeline is drawn from the stored schedule already, however long the
+// channel list takes to load before it. Read without a message to planora,
+// whose thread may be busy loading: where slot 2's bar stands.
+TEST_F(PlanoraWindow, TheWindowIsFirstSeenLoaded) {
+  std::string channels;
+  for (int i = 1; i <= 20'000; ++i) channels += "Canale " + std::to_string(i) + "\r\n";
+  Schedule schedule = Loadable();
+  schedule.Recording(2) = {true, "auto", TimeOfDay::FromHms(6, 0, 0), TimeOfDay::FromHms(12, 0, 0), "RAI1"};
+  Store(schedule, "");
+  WriteWorkFile("canali.txt", channels);
+  ASSERT_NO_FATAL_FAILURE(Start());
+  ASSERT_TRUE(WaitFor([&] { return IsWindowVisible(window_) != FALSE; }, 30s));
+  const TimelineLayout layout = ComputeTimelineLayout(schedule, TimeOfDay{}, ReadLocaleTimeFormat());
+  const Place drawn{470, layout.bars[1].top, ui::kBarWidth, layout.bars[1].height};
+  bool found = false;
+  for (HWND child : Controls(window_)) found = found || (ClassOf(child) == "Button" && PlaceOf(child) == drawn);
+  EXPECT_TRUE(found) << "no bar at " << drawn;
 }
 
 TEST_F(PlanoraWindow, StartedMinimisedItStartsUpWhenRestored) {

@@ -30,7 +30,10 @@ const std::string kStop = "/StopRecord /Exit";
 
 class SchedulerWindowClockTest : public ::testing::Test {
  protected:
-  SchedulerWindowClockTest() { files.files["canali.txt"] = "RAI1\r\n"; }
+  SchedulerWindowClockTest() {
+    files.files["canali.txt"] = "RAI1\r\n";
+    files.files[std::string(kViewerFile)] = "";  // the viewer is there: start-up writes no line
+  }
 
   // A window started on a stored schedule with `arm` applied to it.
   void Start(const std::function<void(SchedulerWindow&)>& arm) {

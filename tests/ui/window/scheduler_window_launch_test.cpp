@@ -34,6 +34,7 @@ class SchedulerWindowLaunchTest : public ::testing::Test {
  protected:
   SchedulerWindowLaunchTest() {
     files.files["canali.txt"] = "RAI1\r\n";
+    files.files[std::string(kViewerFile)] = "";  // the viewer is there: start-up writes no line
     // Slot 11 daily from 12:10 to 12:20, and run-file slot 8 at 12:05.
     window = std::make_unique<SchedulerWindow>(view, Services());
     window->StartUp();

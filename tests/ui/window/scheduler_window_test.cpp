@@ -58,7 +58,10 @@ class FakeView : public WindowView {
 
 class SchedulerWindowTest : public ::testing::Test {
  protected:
-  SchedulerWindowTest() { files.files["canali.txt"] = "RAI1\r\nRAI2\r\n"; }
+  SchedulerWindowTest() {
+    files.files["canali.txt"] = "RAI1\r\nRAI2\r\n";
+    files.files[std::string(kViewerFile)] = "";  // the viewer is there: start-up writes no line
+  }
 
   std::unique_ptr<SchedulerWindow> MakeWindow(FakeView& on, History* history = nullptr) {
     WindowServices services{clock, files,

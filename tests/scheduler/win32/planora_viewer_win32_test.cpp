@@ -1,0 +1,54 @@
+// The real planora.exe under Wine started where no viewer lies one folder up:
+// the history says where it looked, no box stops the start, and the window
+// runs on.
+
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "file_bytes.h"
+#include "planora_process_win32.h"
+#include "schedule.h"
+
+namespace planora::win32_test {
+namespace {
+
+using namespace std::chrono_literals;
+
+class PlanoraWithoutViewer : public PlanoraWin32 {
+ protected:
+  void SetUp() override {
+    PlanoraWin32::SetUp();
+    std::filesystem::remove(root_ + "\\Vidmora.exe");
+    // The history goes to a folder of the test's own.
+    ASSERT_TRUE(SetEnvironmentVariableA("LOCALAPPDATA", (root_ + "\\appdata").c_str()));
+  }
+  void TearDown() override {
+    SetEnvironmentVariableA("LOCALAPPDATA", nullptr);
+    PlanoraWin32::TearDown();
+  }
+
+  std::string History() { return test::ReadBytesIfAny(root_ + "\\appdata\\planora\\history.log"); }
+};
+
+TEST_F(PlanoraWithoutViewer, TheHistorySaysWhereItLookedAndNoBoxStopsTheStart) {
+  Store(Schedule(), "");  // a stored schedule: its load shows no box of its own
+  WriteWorkFile("canali.txt", "RAI1\r\n");
+  Start();
+  const std::string note = "viewer \"../Vidmora.exe\" not found: no file \"";
+  ASSERT_TRUE(WaitFor([&] { return History().find(note) != std::string::npos; }, 20s)) << History();
+  const std::string history = History();
+  const std::string::size_type where = history.find(note) + note.size();
+  // The viewer's full name, one folder above the working folder.
+  const std::string expected = std::filesystem::path(root_ + "\\Vidmora.exe").lexically_normal().string();
+  EXPECT_EQ(history.substr(where, history.find('"', where) - where), expected) << history;
+  EXPECT_EQ(WaitForErrorBox(1s), nullptr);
+  EXPECT_TRUE(Running());
+}
+
+}  // namespace
+}  // namespace planora::win32_test
