@@ -8,6 +8,8 @@
 #include <stdexcept>
 #include <vector>
 
+#include "only_user_security_win32.h"
+
 namespace planora {
 
 namespace {
@@ -22,26 +24,6 @@ constexpr int kPollsForAnotherSession = 4;
 
 std::string MutexName(const std::string& sid) { return "Global\\planora-" + sid; }
 std::string FolderName(const std::string& sid) { return "Local\\planora-folder-" + sid; }
-
-// A security descriptor that grants everything to `sid` and nothing to
-// anybody else; LocalFree frees it.
-struct OnlyUser {
-  explicit OnlyUser(const std::string& sid) {
-    const std::string text = "D:P(A;;GA;;;" + sid + ")";
-    if (!ConvertStringSecurityDescriptorToSecurityDescriptorA(text.c_str(), SDDL_REVISION_1, &descriptor, nullptr)) {
-      throw std::runtime_error("Cannot read this user's identity");
-    }
-    attributes.nLength = sizeof attributes;
-    attributes.lpSecurityDescriptor = descriptor;
-    attributes.bInheritHandle = FALSE;
-  }
-  ~OnlyUser() { LocalFree(descriptor); }
-  OnlyUser(const OnlyUser&) = delete;
-  OnlyUser& operator=(const OnlyUser&) = delete;
-
-  PSECURITY_DESCRIPTOR descriptor = nullptr;
-  SECURITY_ATTRIBUTES attributes{};
-};
 
 }  // namespace
 
@@ -66,9 +48,9 @@ std::string CurrentUserSid() {
 }
 
 UserInstanceLock::UserInstanceLock() : sid_(CurrentUserSid()) {
-  OnlyUser only(sid_);
+  OnlyUserSecurity only(sid_);
   const std::string name = MutexName(sid_);
-  mutex_ = CreateMutexA(&only.attributes, FALSE, name.c_str());
+  mutex_ = CreateMutexA(only.attributes(), FALSE, name.c_str());
   if (mutex_ == nullptr) throw std::runtime_error("Cannot create the mutex " + name);
 }
 
@@ -83,9 +65,9 @@ bool UserInstanceLock::TryOwn(std::chrono::milliseconds wait, const std::string&
   // Abandoned: its owner was killed; the store is this copy's now.
   if (result != WAIT_OBJECT_0 && result != WAIT_ABANDONED) return false;
   owned_ = true;
-  OnlyUser only(sid_);
+  OnlyUserSecurity only(sid_);
   const std::string name = FolderName(sid_);
-  folder_ = CreateFileMappingA(INVALID_HANDLE_VALUE, &only.attributes, PAGE_READWRITE, 0, kFolderBytes, name.c_str());
+  folder_ = CreateFileMappingA(INVALID_HANDLE_VALUE, only.attributes(), PAGE_READWRITE, 0, kFolderBytes, name.c_str());
   if (folder_ == nullptr) return true;  // later starts in this session then wait, and are told it does not answer
   if (void* view = MapViewOfFile(folder_, FILE_MAP_WRITE, 0, 0, kFolderBytes)) {
     const std::size_t length = std::min<std::size_t>(workingFolder.size(), kFolderBytes - 1);
