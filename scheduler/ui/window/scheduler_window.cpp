@@ -215,6 +215,19 @@ void SchedulerWindow::TimeEdited(int slot, Field field, TimeOfDay time) {
   RefreshTimeline();
 }
 
+void SchedulerWindow::EnterText(int slot, Field field, const std::string& text) {
+  // A channel box is not set by TextEdited, which takes it as already typed.
+  if (field == Field::Channel) view_.SetText(slot, field, text);
+  TextEdited(slot, field, text);
+}
+
+void SchedulerWindow::EnterTime(int slot, Field field, TimeOfDay time) { TimeEdited(slot, field, time); }
+
+void SchedulerWindow::EnterCheckBox(int slot, bool checked) {
+  editedSinceLoad_ = true;
+  SetCheckBoxState(slot, checked);
+}
+
 void SchedulerWindow::RefreshTimeline() {
   view_.ApplyTimeline(ComputeTimelineLayout(schedule_, services_.clock.Now(), services_.format));
 }

@@ -108,8 +108,21 @@ class SchedulerWindow : private EffectSink {
   void TextEdited(int slot, Field field, const std::string& text);
   void TimeEdited(int slot, Field field, TimeOfDay time);
 
+  // Edits that come from elsewhere than the controls (the command line):
+  // the control is set, then the edit runs as if the user had made it there.
+  // Nothing opens an error box.
+  void EnterText(int slot, Field field, const std::string& text);
+  void EnterTime(int slot, Field field, TimeOfDay time);
+  void EnterCheckBox(int slot, bool checked);
+  // "Salva" for a caller that reports the failure itself: throws its message.
+  void SaveOrThrow() { SaveNow(); }
+
   const Schedule& schedule() const { return schedule_; }
   bool started() const { return started_; }
+  // Whether the window holds the stored schedule whole (see holdsWholeSchedule_):
+  // false after a load that failed, until a load or a save succeeds.
+  bool holdsWholeSchedule() const { return holdsWholeSchedule_; }
+  Clock& clock() const { return services_.clock; }
   bool exitFlag() const { return exitFlag_; }
   // The recordings that this process started and has not stopped.
   const std::set<int>& running() const { return running_; }
