@@ -24,6 +24,7 @@ constexpr int kPollsForAnotherSession = 4;
 
 std::string MutexName(const std::string& sid) { return "Global\\planora-" + sid; }
 std::string FolderName(const std::string& sid) { return "Local\\planora-folder-" + sid; }
+std::string CommandName(const std::string& sid) { return "Global\\planora-command-" + sid; }
 
 }  // namespace
 
@@ -58,13 +59,36 @@ UserInstanceLock::~UserInstanceLock() {
   if (folder_ != nullptr) CloseHandle(folder_);
   if (owned_) ReleaseMutex(mutex_);
   CloseHandle(mutex_);
+  // After the mutex: a start that sees neither has the mutex free.
+  if (command_ != nullptr) CloseHandle(command_);
 }
 
-bool UserInstanceLock::TryOwn(std::chrono::milliseconds wait, const std::string& workingFolder) {
+bool UserInstanceLock::Own(std::chrono::milliseconds wait) {
   const DWORD result = WaitForSingleObject(mutex_, static_cast<DWORD>(wait.count()));
   // Abandoned: its owner was killed; the store is this copy's now.
   if (result != WAIT_OBJECT_0 && result != WAIT_ABANDONED) return false;
   owned_ = true;
+  return true;
+}
+
+bool UserInstanceLock::TryOwnForCommand(std::chrono::milliseconds wait) {
+  if (!Own(wait)) return false;
+  OnlyUserSecurity only(sid_);
+  // Where it cannot be made, a start in another session may take the
+  // command for a running copy there, as it would have without the mark.
+  command_ = CreateMutexA(only.attributes(), FALSE, CommandName(sid_).c_str());
+  return true;
+}
+
+bool UserInstanceLock::HeldByCommand() const {
+  HANDLE mark = OpenMutexA(SYNCHRONIZE, FALSE, CommandName(sid_).c_str());
+  if (mark == nullptr) return false;
+  CloseHandle(mark);
+  return true;
+}
+
+bool UserInstanceLock::TryOwn(std::chrono::milliseconds wait, const std::string& workingFolder) {
+  if (!Own(wait)) return false;
   OnlyUserSecurity only(sid_);
   const std::string name = FolderName(sid_);
   folder_ = CreateFileMappingA(INVALID_HANDLE_VALUE, only.attributes(), PAGE_READWRITE, 0, kFolderBytes, name.c_str());
@@ -101,6 +125,9 @@ UserClaim ClaimUserInstance(UserInstanceLock& lock, const std::string& workingFo
     if (const std::optional<std::string> folder = lock.FolderInThisSession()) {
       pollsWithoutFolder = 0;
       if (showRunning()) return {UserClaim::Outcome::RunsInThisSession, *folder};
+    } else if (lock.HeldByCommand()) {
+      // The command line lets go once it has saved.
+      pollsWithoutFolder = 0;
     } else if (++pollsWithoutFolder >= kPollsForAnotherSession) {
       return {UserClaim::Outcome::RunsInAnotherSession, {}};
     }

@@ -26,12 +26,6 @@ using SteadyClock = std::chrono::steady_clock;
 // makes its pipe) or ending (and lets go of the lock after its last save).
 constexpr milliseconds kLockTurn{50};
 
-std::string CurrentFolder() {
-  std::string folder(GetCurrentDirectoryA(0, nullptr), '\0');
-  folder.resize(GetCurrentDirectoryA(static_cast<DWORD>(folder.size()), folder.data()));
-  return folder;
-}
-
 // The bytes as they are: a table redirected into a file is the answer's text.
 void Write(DWORD which, const std::string& text) {
   HANDLE handle = GetStdHandle(which);
@@ -62,7 +56,7 @@ CommandAnswer Ask(const std::vector<std::string>& args) {
     if (const std::optional<std::string> answer = AskCommandPipe(sid, request, deadline)) {
       return CommandAnswerOfText(*answer);
     }
-    if (lock.TryOwn(kLockTurn, CurrentFolder())) {
+    if (lock.TryOwnForCommand(kLockTurn)) {
       WindowsRegistry registry;
       SystemClock clock;
       return AnswerFromStore(registry, ReadLocaleTimeFormat(), clock, args);
