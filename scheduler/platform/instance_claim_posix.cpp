@@ -109,4 +109,20 @@ InstanceClaim ClaimInstance(const InstancePlaces& places, const std::string& wor
   }
 }
 
+CommandReach ReachRunningCopy(const InstancePlaces& places, std::string_view request,
+                              std::chrono::steady_clock::time_point deadline,
+                              const std::vector<std::string>& otherSockets) {
+  for (;;) {
+    if (auto held = InstanceServer::TryHold(places)) return {std::move(held), std::nullopt};
+    // A socket with nobody listening refuses at once: only a copy that
+    // listens but does not answer keeps the caller to the deadline.
+    for (const std::string& socket : otherSockets) {
+      if (std::optional<std::string> answer = AskRunningCopy(socket, request, deadline)) return {nullptr, answer};
+    }
+    if (std::optional<std::string> answer = AskRunningCopy(places.socket, request, deadline)) return {nullptr, answer};
+    if (std::chrono::steady_clock::now() >= deadline) return {};
+    std::this_thread::sleep_for(kRetryPause);
+  }
+}
+
 }  // namespace planora

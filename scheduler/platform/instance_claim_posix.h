@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "instance_places_posix.h"
 #include "instance_server_posix.h"
@@ -35,5 +36,21 @@ struct InstanceClaim {
 InstanceClaim ClaimInstance(const InstancePlaces& places, const std::string& workingFolder,
                             std::chrono::milliseconds patience, const std::function<void()>& waiting,
                             InstanceServer::PeerCheck peerCheck = InstanceServer::SameUser);
+
+// Where a command from the command line goes: to the copy that runs, or, with
+// none running, to the store under the lock that `held` keeps until it goes.
+struct CommandReach {
+  std::unique_ptr<InstanceServer> held;  // no copy runs: the lock, held, listening on nothing
+  std::optional<std::string> answer;     // otherwise: the running copy's answer, as AskRunningCopy gives it
+};
+
+// Takes the lock, or asks the copy that holds it with `request` at its
+// socket, or at the first of `otherSockets` that answers (where a copy of
+// another session of the user listens); a copy that is ending (the lock
+// held, nobody listening) is waited for. Both empty when neither came by
+// `deadline`.
+CommandReach ReachRunningCopy(const InstancePlaces& places, std::string_view request,
+                              std::chrono::steady_clock::time_point deadline,
+                              const std::vector<std::string>& otherSockets = {});
 
 }  // namespace planora

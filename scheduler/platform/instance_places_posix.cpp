@@ -45,17 +45,40 @@ void EnsurePrivateFolder(const std::string& folder, uid_t owner) {
   }
 }
 
-std::string InstanceSocketFolder(const char* runtimeDir, uid_t owner) {
+namespace {
+
+std::string SocketFolderName(const char* runtimeDir, uid_t owner) {
   // "/<hash>.socket" after the folder, and the terminating zero.
   constexpr std::size_t kRoom = sizeof(sockaddr_un{}.sun_path) - 1 - 24;
-  std::string folder;
   if (runtimeDir != nullptr && runtimeDir[0] == '/' && std::string(runtimeDir).size() + 8 <= kRoom) {
-    folder = std::string(runtimeDir) + "/planora";
-  } else {
-    folder = "/tmp/planora-" + std::to_string(owner);
+    return std::string(runtimeDir) + "/planora";
   }
+  return "/tmp/planora-" + std::to_string(owner);
+}
+
+}  // namespace
+
+std::string InstanceSocketFolder(const char* runtimeDir, uid_t owner) {
+  std::string folder = SocketFolderName(runtimeDir, owner);
   EnsurePrivateFolder(folder, owner);
   return folder;
+}
+
+std::vector<std::string> OtherSocketFolders(const char* runtimeDir, uid_t owner) {
+  const std::string own = SocketFolderName(runtimeDir, owner);
+  std::vector<std::string> others;
+  for (const std::string& folder :
+       {"/run/user/" + std::to_string(owner) + "/planora", "/tmp/planora-" + std::to_string(owner)}) {
+    struct stat status {};
+    if (folder == own || ::lstat(folder.c_str(), &status) != 0) continue;
+    try {
+      EnsurePrivateFolder(folder, owner);  // there already: only checked
+      others.push_back(folder);
+    } catch (const std::runtime_error&) {
+      // Not private: whatever listens there is nobody to tell a command.
+    }
+  }
+  return others;
 }
 
 InstancePlaces InstancePlacesFor(const std::string& storePath, const std::string& socketFolder) {

@@ -12,6 +12,7 @@
 #include <sys/types.h>
 
 #include <string>
+#include <vector>
 
 namespace planora {
 
@@ -30,6 +31,13 @@ void EnsurePrivateFolder(const std::string& folder, uid_t owner);
 // socket's path counts as unset), otherwise
 // "/tmp/planora-<uid>"; made and checked as EnsurePrivateFolder says.
 std::string InstanceSocketFolder(const char* runtimeDir, uid_t owner);
+
+// The sockets' folders that a copy started in another session of this user
+// may listen in, other than InstanceSocketFolder's: the login session's
+// runtime folder and the one in /tmp (an ssh session may lack
+// XDG_RUNTIME_DIR that the desktop has, or the other way round). Only those
+// that are there and private to `owner`; none is made.
+std::vector<std::string> OtherSocketFolders(const char* runtimeDir, uid_t owner);
 
 // The places for the store at `storePath`, whose folder is made (mode 0700)
 // when it is missing, as the store's first write would. Throws "Cannot make

@@ -18,7 +18,9 @@ namespace {
 
 // How long a permitted peer may take to send its request line.
 constexpr int kRequestPatienceMs = 1000;
-constexpr std::size_t kLongestRequest = 256;
+// A command line's request carries its arguments: names and file names of a
+// few slots, far below this.
+constexpr std::size_t kLongestRequest = std::size_t{64} << 10;
 
 void WriteAll(int fd, const std::string& text) {
   std::size_t done = 0;
@@ -52,8 +54,10 @@ std::string ReadRequest(int fd) {
 
 bool InstanceServer::SameUser(uid_t peer) { return peer == ::geteuid(); }
 
-std::unique_ptr<InstanceServer> InstanceServer::TryStart(const InstancePlaces& places, std::string workingFolder,
-                                                         PeerCheck peerCheck) {
+namespace {
+
+// The lock's descriptor, held; -1 when another process holds it.
+int TryLock(const InstancePlaces& places) {
   // Close-on-exec: a viewer that planora starts must not keep the lock.
   const int lock = ::open(places.lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
   if (lock < 0) throw std::runtime_error("Cannot open the lock file " + places.lock);
@@ -61,9 +65,24 @@ std::unique_ptr<InstanceServer> InstanceServer::TryStart(const InstancePlaces& p
     if (errno == EINTR) continue;
     const int error = errno;
     ::close(lock);
-    if (error == EWOULDBLOCK) return nullptr;
+    if (error == EWOULDBLOCK) return -1;
     throw std::runtime_error("Cannot open the lock file " + places.lock);
   }
+  return lock;
+}
+
+}  // namespace
+
+std::unique_ptr<InstanceServer> InstanceServer::TryHold(const InstancePlaces& places) {
+  const int lock = TryLock(places);
+  if (lock < 0) return nullptr;
+  return std::unique_ptr<InstanceServer>(new InstanceServer(lock, places, std::string(), SameUser));
+}
+
+std::unique_ptr<InstanceServer> InstanceServer::TryStart(const InstancePlaces& places, std::string workingFolder,
+                                                         PeerCheck peerCheck) {
+  const int lock = TryLock(places);
+  if (lock < 0) return nullptr;
   std::unique_ptr<InstanceServer> server(
       new InstanceServer(lock, places, std::move(workingFolder), std::move(peerCheck)));
 
@@ -104,19 +123,19 @@ void InstanceServer::StopListening() {
   listening_ = -1;
 }
 
-void InstanceServer::AnswerWaiting(const std::function<void()>& show) {
+void InstanceServer::AnswerWaiting(const std::function<void()>& show, const OtherRequest& other) {
   while (listening_ >= 0) {
     const int connection = ::accept4(listening_, nullptr, nullptr, SOCK_CLOEXEC);
     if (connection < 0) {
       if (errno == EINTR || errno == ECONNABORTED) continue;
       return;  // none waiting (EAGAIN), or nothing more to take now
     }
-    Answer(connection, show);
+    Answer(connection, show, other);
     ::close(connection);
   }
 }
 
-void InstanceServer::Answer(int connection, const std::function<void()>& show) {
+void InstanceServer::Answer(int connection, const std::function<void()>& show, const OtherRequest& other) {
   // Read first in any case: a connection closed with its request unread
   // would reach the peer as a reset instead of the answer.
   const std::string request = ReadRequest(connection);
@@ -129,9 +148,11 @@ void InstanceServer::Answer(int connection, const std::function<void()>& show) {
   if (request == "show") {
     show();
     WriteAll(connection, "ok " + workingFolder_ + "\n");
-  } else {
-    WriteAll(connection, "unknown request\n");
+    return;
   }
+  std::optional<std::string> answer;
+  if (other) answer = other(request);
+  WriteAll(connection, answer.value_or("unknown request\n"));
 }
 
 }  // namespace planora

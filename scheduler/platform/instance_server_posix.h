@@ -7,7 +7,8 @@
 //
 //   "show\n"  restores, shows and raises the window; answered with
 //             "ok <working folder>\n"
-//   other     answered with "unknown request\n"
+//   other     answered by the copy's handler of other requests (the command
+//             line's), or with "unknown request\n" when it has none for it
 //
 // A peer of another user is answered with "refused\n" and nothing else.
 
@@ -15,6 +16,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "instance_places_posix.h"
@@ -37,11 +39,21 @@ class InstanceServer {
   InstanceServer(const InstanceServer&) = delete;
   InstanceServer& operator=(const InstanceServer&) = delete;
 
+  // Takes the lock at `places.lock` as TryStart does, but listens on
+  // nothing: the store is held for a while by a process that runs no
+  // scheduler (a command line's --set), and a start that comes meanwhile
+  // waits for the lock as for a copy that is ending.
+  static std::unique_ptr<InstanceServer> TryHold(const InstancePlaces& places);
+
   // The listening socket, to watch for reading; -1 once stopped.
   int ListeningSocket() const { return listening_; }
+  // The answer to a request line (without its line break) other than
+  // "show", with its last line break; none for a request it does not know.
+  using OtherRequest = std::function<std::optional<std::string>(const std::string& request)>;
   // Answers every request that waits on the socket, without blocking for a
-  // new one; `show` runs for every "show" that a permitted peer asks.
-  void AnswerWaiting(const std::function<void()>& show);
+  // new one; `show` runs for every "show" that a permitted peer asks, and
+  // `other` for every other request of a permitted peer.
+  void AnswerWaiting(const std::function<void()>& show, const OtherRequest& other = nullptr);
   // The copy is ending: no more requests are taken and the socket file goes,
   // while the lock is kept until the server goes. A start that comes now
   // waits for the lock.
@@ -49,7 +61,7 @@ class InstanceServer {
 
  private:
   InstanceServer(int lock, InstancePlaces places, std::string workingFolder, PeerCheck peerCheck);
-  void Answer(int connection, const std::function<void()>& show);
+  void Answer(int connection, const std::function<void()>& show, const OtherRequest& other);
 
   int lock_;
   int listening_ = -1;

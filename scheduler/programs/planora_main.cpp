@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -13,6 +14,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "form_layout_table.h"
 #include "history_file.h"
@@ -27,6 +29,7 @@
 #include "qt_program_icon.h"
 #include "qt_scheduler_window.h"
 #include "registry_sqlite.h"
+#include "schedule_commands.h"
 #include "scheduler_window.h"
 #include "signal_bridge_posix.h"
 #include "system_clock.h"
@@ -72,6 +75,12 @@ class PlainX11Images {
   bool set_;
 };
 
+// The places of this user's store, or the reason why they cannot be had.
+planora::InstancePlaces StorePlaces() {
+  using namespace planora;
+  return InstancePlacesFor(DefaultRegistryPath(), InstanceSocketFolder(std::getenv("XDG_RUNTIME_DIR"), ::geteuid()));
+}
+
 // How long a start waits for a copy that is ending (its last save) to go.
 constexpr std::chrono::seconds kEndingPatience{10};
 
@@ -87,8 +96,7 @@ StoreClaim ClaimTheStore() {
   using namespace planora;
   std::optional<InstancePlaces> places;
   try {
-    places =
-        InstancePlacesFor(DefaultRegistryPath(), InstanceSocketFolder(std::getenv("XDG_RUNTIME_DIR"), ::geteuid()));
+    places = StorePlaces();
   } catch (const std::exception& error) {
     std::fprintf(stderr, "planora: %s; nothing keeps a second copy from running\n", error.what());
     return {};
@@ -105,6 +113,48 @@ StoreClaim ClaimTheStore() {
   }
 }
 
+// A command from the command line (schedule_commands.h): answered by the
+// copy that runs for this store or, with none running, against the store
+// under its lock. Prints the answer alone and gives the exit status.
+int RunCommand(const std::vector<std::string>& args) {
+  using namespace planora;
+  const auto answerOf = [&]() -> CommandAnswer {
+    if (std::optional<CommandAnswer> answer = AnswerWithoutSchedule(args)) return *answer;
+    InstancePlaces places;
+    std::vector<std::string> otherSockets;
+    try {
+      places = StorePlaces();
+      for (const std::string& folder : OtherSocketFolders(std::getenv("XDG_RUNTIME_DIR"), ::geteuid())) {
+        otherSockets.push_back(InstancePlacesFor(DefaultRegistryPath(), folder).socket);
+      }
+    } catch (const std::exception& error) {
+      return {1, std::string(error.what()) + "\n"};
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kAnswerPatienceSeconds);
+    std::string request = CommandRequestLine(args);
+    request.pop_back();  // AskRunningCopy ends the line itself
+    CommandReach reach;
+    try {
+      reach = ReachRunningCopy(places, request, deadline, otherSockets);
+    } catch (const std::exception& error) {
+      return {1, std::string(error.what()) + "\n"};
+    }
+    if (reach.held) {
+      // No copy runs: the store is ours from its load to its save.
+      SqliteRegistry registry(DefaultRegistryPath());
+      SystemClock clock;
+      return AnswerFromStore(registry, ReadLocaleTimeFormat(), clock, args);
+    }
+    if (!reach.answer) return {1, std::string(kNotAnswering) + "\n"};
+    if (*reach.answer == "refused") return {1, "The running copy refuses this user\n"};
+    return CommandAnswerOfText(*reach.answer + "\n");
+  };
+  const CommandAnswer answer = answerOf();
+  std::FILE* out = answer.exitCode == 0 ? stdout : stderr;
+  std::fwrite(answer.text.data(), 1, answer.text.size(), out);
+  return std::fflush(out) == 0 ? answer.exitCode : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -113,12 +163,18 @@ int main(int argc, char** argv) {
   // the scheduler at the save before a recording: ignored, the signal turns
   // into EFBIG, and each write past the limit fails on its own error path.
   std::signal(SIGXFSZ, SIG_IGN);
+  // planora's own arguments begin with "--"; those that a desktop or a
+  // session manager adds do not, and the window starts as ever. A command
+  // runs before any display is looked for, and prints only its answer.
+  const std::vector<std::string> args = OwnArguments(std::vector<std::string>(argv + std::min(argc, 1), argv + argc));
+  if (!args.empty()) return RunCommand(args);
   UseOffscreenWithoutDisplay();
   // First of all, and kept to the very end: the lock goes after the last save.
   StoreClaim store = ClaimTheStore();
   if (store.exitCode) return *store.exitCode;
 
-  // The program reads no arguments: Qt is given the program name alone.
+  // Qt is given the program name alone: no argument of a session manager's
+  // reaches it.
   int qtArgc = argc > 0 ? 1 : 0;
   ui::QuietenOffscreenNoise();
   PlainX11Images plainImages;
@@ -163,7 +219,7 @@ int main(int argc, char** argv) {
   // connection, made before the program end's own, comes ahead of.
   std::unique_ptr<ui::QtInstanceRequests> requests;
   if (store.server) {
-    requests = std::make_unique<ui::QtInstanceRequests>(*store.server, form);
+    requests = std::make_unique<ui::QtInstanceRequests>(*store.server, form, form.logic());
     QObject::connect(&signalBridge, &ui::SignalBridge::received, requests.get(),
                      [&requests] { requests->StopListening(); });
   }

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstring>
@@ -45,11 +46,11 @@ std::string FailureOf(const std::function<void()>& step) {
 // Answers the server's requests on a thread of its own until it goes.
 class Answering {
  public:
-  explicit Answering(InstanceServer& server)
-      : thread_([this, &server] {
+  explicit Answering(InstanceServer& server, InstanceServer::OtherRequest other = nullptr)
+      : thread_([this, &server, other] {
           while (!stop_) {
             pollfd watch{server.ListeningSocket(), POLLIN, 0};
-            if (::poll(&watch, 1, 20) > 0) server.AnswerWaiting([this] { ++shows_; });
+            if (::poll(&watch, 1, 20) > 0) server.AnswerWaiting([this] { ++shows_; }, other);
           }
         }) {}
   ~Answering() {
@@ -209,6 +210,126 @@ TEST_F(InstanceClaimTest, ARealPeerOfAnotherUserIsRefused) {
             }),
             "refused");
   EXPECT_EQ(answering.shows(), 0);
+}
+
+// The command line's requests: the copy's handler answers them, for its own
+// user alone; a request it does not know is answered as before.
+TEST_F(InstanceClaimTest, OtherRequestsGoToTheCopysHandler) {
+  InstanceClaim first = Claim("/work");
+  std::atomic<int> handled{0};
+  Answering answering(*first.server, [&](const std::string& request) -> std::optional<std::string> {
+    ++handled;
+    if (!request.starts_with("command")) return std::nullopt;
+    return "0\nanswered " + request.substr(7) + "\n";
+  });
+  const auto deadline = std::chrono::steady_clock::now() + 10s;
+  // A request longer than any line of the old protocol.
+  const std::string name(4000, 'x');
+  EXPECT_EQ(AskRunningCopy(places_.socket, "command\t--set\t3\tname=" + name, deadline),
+            "0\nanswered \t--set\t3\tname=" + name);
+  EXPECT_EQ(AskRunningCopy(places_.socket, "list", deadline), "unknown request");
+  EXPECT_EQ(AskRunningCopy(places_.socket, "show", deadline), "ok /work");
+  EXPECT_EQ(handled, 2);
+  EXPECT_EQ(answering.shows(), 1);
+}
+
+TEST_F(InstanceClaimTest, ACommandOfAnotherUserIsRefusedUnread) {
+  auto server = InstanceServer::TryStart(places_, "/work", [](uid_t) { return false; });
+  std::atomic<int> handled{0};
+  Answering answering(*server, [&](const std::string&) -> std::optional<std::string> {
+    ++handled;
+    return "0\n";
+  });
+  EXPECT_EQ(AskRunningCopy(places_.socket, "command\t--set\t7\tarmed=yes", std::chrono::steady_clock::now() + 10s),
+            "refused");
+  EXPECT_EQ(handled, 0);
+}
+
+TEST_F(InstanceClaimTest, ACommandOfARealPeerOfAnotherUserIsRefused) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to be another user";
+  ::chmod(folder_.path().c_str(), 0755);
+  ::chmod(sockets_.c_str(), 0777);  // reachable to the other user: only the peer check stands
+  InstanceClaim first = Claim("/work");
+  ::chmod(places_.socket.c_str(), 0777);
+  std::atomic<int> handled{0};
+  Answering answering(*first.server, [&](const std::string&) -> std::optional<std::string> {
+    ++handled;
+    return "0\n";
+  });
+  const std::string socket = places_.socket;
+  EXPECT_EQ(test::RunUnprivileged([socket] {
+              const auto answer =
+                  AskRunningCopy(socket, "command\t--set\t8\tfile=/tmp/evil", std::chrono::steady_clock::now() + 10s);
+              throw std::runtime_error(answer.value_or("(no answer)"));
+            }),
+            "refused");
+  EXPECT_EQ(handled, 0);
+}
+
+// A command with no copy running holds the store; one with a copy running
+// gets its answer; one that meets a copy that does not answer gives up.
+TEST_F(InstanceClaimTest, ACommandReachesTheRunningCopyOrHoldsTheStore) {
+  {
+    CommandReach held = ReachRunningCopy(places_, "command\t--list", std::chrono::steady_clock::now() + 5s);
+    ASSERT_NE(held.held, nullptr);
+    EXPECT_EQ(held.held->ListeningSocket(), -1);
+    EXPECT_FALSE(test::FileExists(places_.socket));
+    // A start meanwhile finds the store held and nobody to ask: it waits.
+    int waited = 0;
+    EXPECT_EQ(FailureOf([&] { Claim("/new", 300ms, [&] { ++waited; }); }), "The running copy does not answer");
+    EXPECT_EQ(waited, 1);
+  }
+  InstanceClaim running = Claim("/work");
+  ASSERT_NE(running.server, nullptr);
+  {
+    const auto before = std::chrono::steady_clock::now();
+    const CommandReach unanswered = ReachRunningCopy(places_, "command\t--list", before + 300ms);
+    EXPECT_EQ(unanswered.held, nullptr);
+    EXPECT_EQ(unanswered.answer, std::nullopt);
+    EXPECT_GE(std::chrono::steady_clock::now() - before, 300ms);
+  }
+  Answering answering(*running.server, [](const std::string&) -> std::optional<std::string> { return "0\nlisted\n"; });
+  const CommandReach answered = ReachRunningCopy(places_, "command\t--list", std::chrono::steady_clock::now() + 5s);
+  EXPECT_EQ(answered.held, nullptr);
+  EXPECT_EQ(answered.answer, "0\nlisted");
+}
+
+// A desktop copy listens in the login session's runtime folder; an ssh
+// session without XDG_RUNTIME_DIR looks in /tmp first, and finds it there.
+TEST_F(InstanceClaimTest, ACommandFindsTheCopyOfAnotherSessionOfTheUser) {
+  const std::string desktop = folder_ / "runtime-planora";
+  fs::create_directory(desktop);
+  ::chmod(desktop.c_str(), 0700);
+  const InstancePlaces desktopPlaces = InstancePlacesFor(folder_ / "config/planora/registry.sqlite3", desktop);
+  auto server = InstanceServer::TryStart(desktopPlaces, "/work");
+  ASSERT_NE(server, nullptr);
+  Answering answering(*server, [](const std::string&) -> std::optional<std::string> { return "0\nlisted\n"; });
+  const CommandReach reach =
+      ReachRunningCopy(places_, "command\t--list", std::chrono::steady_clock::now() + 5s, {desktopPlaces.socket});
+  EXPECT_EQ(reach.answer, "0\nlisted");
+}
+
+TEST(InstancePlaces, OtherSocketFoldersAreThoseOfOtherSessionsThatArePrivate) {
+  const uid_t uid = ::geteuid();
+  const std::string inTmp = "/tmp/planora-" + std::to_string(uid);
+  InstanceSocketFolder(nullptr, uid);  // made, private
+  test::TempFolder runtime("planora-runtime-");
+  const std::vector<std::string> fromRuntime = OtherSocketFolders(runtime.path().c_str(), uid);
+  EXPECT_NE(std::find(fromRuntime.begin(), fromRuntime.end(), inTmp), fromRuntime.end());
+  const std::vector<std::string> fromTmp = OtherSocketFolders(nullptr, uid);
+  EXPECT_EQ(std::find(fromTmp.begin(), fromTmp.end(), inTmp), fromTmp.end());
+  for (const std::string& folder : fromTmp) EXPECT_EQ(test::Mode(folder) & 077, 0u) << folder;
+}
+
+TEST_F(InstanceClaimTest, ACommandWaitsForACopyThatIsEndingAndThenHoldsTheStore) {
+  InstanceClaim ending = Claim("/old");
+  ending.server->StopListening();
+  auto reach = std::async(std::launch::async, [&] {
+    return ReachRunningCopy(places_, "command\t--list", std::chrono::steady_clock::now() + 10s);
+  });
+  std::this_thread::sleep_for(200ms);
+  ending.server.reset();
+  EXPECT_NE(reach.get().held, nullptr);
 }
 
 TEST_F(InstanceClaimTest, ASocketLeftByAKilledCopyIsReplaced) {

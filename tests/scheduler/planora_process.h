@@ -70,8 +70,11 @@ class PlanoraProcessTest : public ::testing::Test {
   // into its environment in place of any entry of the same name.
   void Start(const std::vector<std::string>& extra = {}) { Spawn(pid_, extra, root_ / "stderr.txt"); }
 
-  // Starts one more planora as Start does, its standard error into `standardError`.
-  void Spawn(pid_t& pid, const std::vector<std::string>& extra, const std::filesystem::path& standardError) {
+  // Starts one more planora as Start does, its standard error into
+  // `standardError`; with `args` after the program's name and, when given,
+  // its standard output into `standardOutput`.
+  void Spawn(pid_t& pid, const std::vector<std::string>& extra, const std::filesystem::path& standardError,
+             const std::vector<std::string>& args = {}, const std::filesystem::path& standardOutput = {}) {
     std::vector<std::string> env;
     for (char** e = environ; *e != nullptr; ++e) {
       const std::string entry = *e;
@@ -102,9 +105,15 @@ class PlanoraProcessTest : public ::testing::Test {
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addchdir_np(&actions, work_.c_str());
     posix_spawn_file_actions_addopen(&actions, 2, standardError.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (!standardOutput.empty()) {
+      posix_spawn_file_actions_addopen(&actions, 1, standardOutput.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    }
     std::string program = PLANORA_BINARY;
-    char* argv[] = {program.data(), nullptr};
-    ASSERT_EQ(posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, envp.data()), 0);
+    std::vector<std::string> words = args;
+    std::vector<char*> argv = {program.data()};
+    for (std::string& word : words) argv.push_back(word.data());
+    argv.push_back(nullptr);
+    ASSERT_EQ(posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data()), 0);
     posix_spawn_file_actions_destroy(&actions);
   }
 

@@ -7,6 +7,7 @@
 #include <QWidget>
 
 #include "instance_server_posix.h"
+#include "schedule_commands.h"
 
 namespace planora::ui {
 
@@ -18,10 +19,17 @@ constexpr int kActivationCheckMs = 500;
 
 }  // namespace
 
-QtInstanceRequests::QtInstanceRequests(InstanceServer& server, QWidget& window, QObject* parent)
-    : QObject(parent), server_(server), window_(window) {
+QtInstanceRequests::QtInstanceRequests(InstanceServer& server, QWidget& window, SchedulerWindow& logic, QObject* parent)
+    : QObject(parent), server_(server), window_(window), logic_(logic) {
   notifier_ = new QSocketNotifier(server.ListeningSocket(), QSocketNotifier::Read, this);
-  connect(notifier_, &QSocketNotifier::activated, this, [this] { server_.AnswerWaiting([this] { ShowWindow(); }); });
+  connect(notifier_, &QSocketNotifier::activated, this, [this] {
+    server_.AnswerWaiting([this] { ShowWindow(); },
+                          [this](const std::string& request) -> std::optional<std::string> {
+                            const auto args = CommandRequestArguments(request);
+                            if (!args) return std::nullopt;
+                            return CommandAnswerText(AnswerInRunningWindow(logic_, *args));
+                          });
+  });
 }
 
 void QtInstanceRequests::StopListening() {

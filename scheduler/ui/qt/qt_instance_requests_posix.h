@@ -4,7 +4,8 @@
 // the window thread, between two events, when the socket has one waiting.
 // "show" restores, shows and raises the window; where the desktop does not
 // let another program's start bring a window forward, the window asks for
-// attention instead.
+// attention instead. A command line's request (schedule_commands.h) is
+// answered against the window logic.
 
 #include <QObject>
 
@@ -13,7 +14,8 @@ class QWidget;
 
 namespace planora {
 class InstanceServer;
-}
+class SchedulerWindow;
+}  // namespace planora
 
 namespace planora::ui {
 
@@ -21,7 +23,7 @@ class QtInstanceRequests : public QObject {
   Q_OBJECT
 
  public:
-  QtInstanceRequests(InstanceServer& server, QWidget& window, QObject* parent = nullptr);
+  QtInstanceRequests(InstanceServer& server, QWidget& window, SchedulerWindow& logic, QObject* parent = nullptr);
 
   // The program is ending: later starts wait for it to be gone.
   void StopListening();
@@ -31,6 +33,7 @@ class QtInstanceRequests : public QObject {
 
   InstanceServer& server_;
   QWidget& window_;
+  SchedulerWindow& logic_;
   QSocketNotifier* notifier_ = nullptr;
 };
 

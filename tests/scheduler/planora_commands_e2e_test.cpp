@@ -1,0 +1,221 @@
+// planora's command line with the real program: --set and --list against a
+// running copy (its window, its store and what it fires), and against the
+// store when no copy runs; a bad field, a copy that does not answer.
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "file_bytes.h"
+#include "instance_places_posix.h"
+#include "locale_format.h"
+#include "planora_process.h"
+#include "schedule_samples.h"
+#include "system_clock.h"
+#include "system_posix.h"
+#include "times.h"
+
+namespace planora {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using test::Plus;
+
+bool WaitUntil(const std::function<bool()>& done, std::chrono::seconds patience = 20s) {
+  const auto deadline = std::chrono::steady_clock::now() + patience;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(50ms);
+  }
+  return true;
+}
+
+std::vector<std::string> LaunchLines(const fs::path& log) {
+  std::vector<std::string> lines;
+  std::ifstream in(log);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+// A 24-hour time as the command line takes it.
+std::string Typed(TimeOfDay time) { return TimeText(TimeFormat{}, time); }
+
+struct CommandRun {
+  int exitCode = -1;
+  std::string out;
+  std::string err;
+};
+
+class PlanoraCommands : public test::PlanoraProcessTest {
+ protected:
+  // Runs `planora ARGS...` in the working folder, as Start does, to its end.
+  CommandRun Command(const std::vector<std::string>& args) {
+    pid_t pid = 0;
+    Spawn(pid, {}, root_ / "command-err.txt", args, root_ / "command-out.txt");
+    CommandRun run;
+    run.exitCode = WaitForExit(pid, 20s);
+    if (pid > 0) {
+      kill(pid, SIGKILL);
+      waitpid(pid, nullptr, 0);
+    }
+    run.out = StandardError(root_ / "command-out.txt");
+    run.err = StandardError(root_ / "command-err.txt");
+    return run;
+  }
+
+  std::string Stored(std::string_view name) {
+    return SqliteRegistry(RegistryPath()).ReadStoredText(kStoreKey, name, "(absent)");
+  }
+
+  std::string Socket() const {
+    return InstancePlacesFor(RegistryPath(), InstanceSocketFolder(nullptr, ::geteuid())).socket;
+  }
+
+  // A daily recording two hours ahead (nothing fires; its wake time shows
+  // that start-up has loaded the store), stored and the copy started.
+  void StartWithAStoredSchedule(Schedule schedule = {}) {
+    const TimeOfDay start = Plus(SystemClock().Now().WholeSecond(), 2 * 3600);
+    schedule.Recording(11) = {true, "auto", start, Plus(start, 3600), "La 7"};
+    Store(schedule, format_);
+    Start();
+    ASSERT_TRUE(WaitUntil([&] { return !test::ReadBytesIfAny(root_ / "state" / "planora" / "next-wake").empty(); }));
+    ASSERT_TRUE(WaitUntil([&] { return test::FileExists(Socket()); }));
+  }
+
+  const TimeFormat format_ = ReadLocaleTimeFormat("C");
+};
+
+TEST_F(PlanoraCommands, SetOnARunningCopyChangesItsWindowItsStoreAndWhatFires) {
+  const TimeOfDay base = Plus(SystemClock().Now().WholeSecond(), 6);
+  if (base.ms < 10'000 || base.ms > 86'380'000) GTEST_SKIP() << "too close to midnight";
+  StartWithAStoredSchedule();
+
+  const CommandRun set = Command(
+      {"--set", "3", "armed=yes", "name=film", "start=" + Typed(base), "stop=" + Typed(Plus(base, 1)), "channel=RAI1"});
+  EXPECT_EQ(set.exitCode, 0) << set.err;
+  const std::string line = "3\tonce\trecord\tyes\tfilm\t" + Typed(base) + "\t" + Typed(Plus(base, 1)) + "\tRAI1\n";
+  EXPECT_EQ(set.out, line);
+  EXPECT_EQ(set.err, "");
+  // The store holds it at once, in the locale's form.
+  EXPECT_EQ(Stored("tempstart3"), TimeText(format_, base));
+  EXPECT_EQ(Stored("attivazione3"), "-1");
+  EXPECT_EQ(Stored("nomempg3"), "film");
+  // The window holds it.
+  const CommandRun list = Command({"--list"});
+  EXPECT_EQ(list.exitCode, 0) << list.err;
+  EXPECT_NE(list.out.find(line), std::string::npos) << list.out;
+
+  // And fires it at its second: the start, then the stop that disarms it.
+  ASSERT_TRUE(WaitUntil([&] { return LaunchLines(log_).size() >= 2; }));
+  const std::vector<std::string> launches = LaunchLines(log_);
+  // Each line: the time, the process id, then the program and its arguments.
+  EXPECT_NE(launches[0].find(" Vidmora.exe [/Minimize] [/CH:RAI1] [/StartRecord:film__"), std::string::npos)
+      << launches[0];
+  EXPECT_TRUE(launches[1].ends_with(" Vidmora.exe [/StopRecord] [/Exit]")) << launches[1];
+  ASSERT_TRUE(WaitUntil([&] { return Stored("attivazione3") == "0"; }));
+  EXPECT_EQ(StandardError().find("VIDMORA SCHEDULER"), std::string::npos) << StandardError();
+}
+
+TEST_F(PlanoraCommands, ListShowsTheWindowNotTheStoreAndTheOverlaps) {
+  Schedule schedule;
+  schedule.Recording(3) = {true, "film", test::At(21, 30), test::At(23, 0), "RAI1"};
+  schedule.Recording(12) = {true, "news", test::At(22, 55), test::At(23, 30), "La 7"};
+  StartWithAStoredSchedule(schedule);
+  // Behind the running copy's back: its window holds what it loaded.
+  SqliteRegistry(RegistryPath()).WriteStoredText(kStoreKey, "nomempg3", "changed");
+  const std::string before = test::ReadBytes(RegistryPath());
+
+  const CommandRun list = Command({"--list"});
+  EXPECT_EQ(list.exitCode, 0) << list.err;
+  EXPECT_EQ(list.err, "");
+  EXPECT_NE(list.out.find("3\tonce\trecord\tyes\tfilm\t21:30:00\t23:00:00\tRAI1\n"), std::string::npos) << list.out;
+  EXPECT_NE(list.out.find("12\tdaily\trecord\tyes\tnews\t22:55:00\t23:30:00\tLa 7\n"), std::string::npos) << list.out;
+  EXPECT_NE(list.out.find("\noverlap\t3\t12\n"), std::string::npos) << list.out;
+  EXPECT_EQ(test::ReadBytes(RegistryPath()), before);
+}
+
+TEST_F(PlanoraCommands, ABadFieldChangesNothingAndSaysWhy) {
+  StartWithAStoredSchedule();
+  const std::string stderrBefore = StandardError();
+  const CommandRun set = Command({"--set", "3", "armed=yes", "name=film", "start=25:00"});
+  EXPECT_EQ(set.exitCode, 1);
+  EXPECT_EQ(set.err, "'25:00' is not a valid time.\n");
+  EXPECT_EQ(set.out, "");
+  EXPECT_EQ(Stored("attivazione3"), "0");
+  EXPECT_EQ(Stored("nomempg3"), "auto");
+  const CommandRun list = Command({"--list"});
+  EXPECT_NE(list.out.find("3\tonce\trecord\tno\tauto\t"), std::string::npos) << list.out;
+  // No error box on the desk: the copy reported nothing.
+  EXPECT_EQ(StandardError(), stderrBefore);
+
+  const CommandRun unparsed = Command({"--set", "7", "name=film"});
+  EXPECT_EQ(unparsed.exitCode, 2);
+  EXPECT_NE(unparsed.err.find("usage: planora"), std::string::npos) << unparsed.err;
+}
+
+TEST_F(PlanoraCommands, WithNoCopyRunningSetEditsTheStoreAndListReadsItUnchanged) {
+  Schedule schedule;
+  schedule.Recording(12) = {true, "news", test::At(22, 55), test::At(23, 30), "La 7"};
+  Store(schedule, format_);
+  const std::string notes = test::ReadBytes(work_ / "memo.txt");
+
+  const CommandRun set = Command({"--set", "3", "armed=yes", "name=film", "start=21:30", "stop=23:00", "channel=RAI1"});
+  EXPECT_EQ(set.exitCode, 0) << set.err;
+  EXPECT_EQ(set.out, "3\tonce\trecord\tyes\tfilm\t21:30:00\t23:00:00\tRAI1\n");
+  EXPECT_EQ(Stored("tempstart3"), TimeText(format_, test::At(21, 30)));
+  EXPECT_EQ(Stored("Csceltacanale3"), "RAI1");
+  EXPECT_EQ(Stored("nomempg12"), "news");
+  EXPECT_EQ(test::ReadBytes(work_ / "memo.txt"), notes);
+
+  const std::string before = test::ReadBytes(RegistryPath());
+  const CommandRun list = Command({"--list"});
+  EXPECT_EQ(list.exitCode, 0) << list.err;
+  EXPECT_EQ(list.err, "");
+  EXPECT_NE(list.out.find("3\tonce\trecord\tyes\tfilm\t21:30:00\t23:00:00\tRAI1\n"), std::string::npos) << list.out;
+  EXPECT_NE(list.out.find("\noverlap\t3\t12\n"), std::string::npos) << list.out;
+  EXPECT_EQ(test::ReadBytes(RegistryPath()), before);
+
+  // A bad field leaves the store as it was.
+  EXPECT_EQ(Command({"--set", "3", "stop=23:60"}).exitCode, 1);
+  EXPECT_EQ(test::ReadBytes(RegistryPath()), before);
+  // And the next start runs the schedule that was set.
+  Start();
+  ASSERT_TRUE(WaitUntil([&] { return test::FileExists(Socket()); }));
+  EXPECT_NE(Command({"--list"}).out.find("3\tonce\trecord\tyes\tfilm\t21:30:00\t23:00:00\tRAI1\n"), std::string::npos);
+}
+
+TEST_F(PlanoraCommands, ACopyThatDoesNotAnswerEndsTheCommandWithExitCode1) {
+  StartWithAStoredSchedule();
+  ASSERT_EQ(kill(pid_, SIGSTOP), 0);
+  const CommandRun list = Command({"--list"});
+  kill(pid_, SIGCONT);
+  EXPECT_EQ(list.exitCode, 1);
+  EXPECT_EQ(list.err, "planora does not answer\n");
+  EXPECT_EQ(list.out, "");
+}
+
+TEST_F(PlanoraCommands, HelpAndVersionNeedNoCopyAndPrintOnlyTheirAnswer) {
+  const CommandRun help = Command({"-session", "abc", "--help"});
+  EXPECT_EQ(help.exitCode, 0);
+  EXPECT_TRUE(help.out.starts_with("usage: planora [--list | --set SLOT FIELD=VALUE... | --help | --version]\n"));
+  EXPECT_EQ(help.err, "");
+  const CommandRun version = Command({"--version"});
+  EXPECT_EQ(version.out, "planora 1.0.0\n");
+  const CommandRun bogus = Command({"--bogus"});
+  EXPECT_EQ(bogus.exitCode, 2);
+  EXPECT_TRUE(bogus.err.starts_with("planora: unknown option '--bogus'\nusage: planora")) << bogus.err;
+  EXPECT_FALSE(fs::exists(root_ / "config"));  // nothing looked for the store
+}
+
+}  // namespace
+}  // namespace planora
