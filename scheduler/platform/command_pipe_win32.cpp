@@ -162,9 +162,11 @@ void CommandPipeServer::ServeConnection() {
       return;
     }
   }
+  // Counted from the connection, as the client counts.
+  const auto deadline = Clock::now() + kServerPatience;
   std::string line;
-  if (ReadMessage(pipe_, line, kLongestRequest, Clock::now() + kServerPatience, stop_)) {
-    if (const std::optional<std::string> answer = AnswerOf(std::move(line))) {
+  if (ReadMessage(pipe_, line, kLongestRequest, deadline, stop_)) {
+    if (const std::optional<std::string> answer = AnswerOf(std::move(line), deadline)) {
       if (WriteMessage(pipe_, *answer, Clock::now() + kCommandPatience, stop_)) {
         // The client closes once it has the answer: disconnecting before
         // that would throw the answer away.
@@ -176,7 +178,7 @@ void CommandPipeServer::ServeConnection() {
   DisconnectNamedPipe(pipe_);
 }
 
-std::optional<std::string> CommandPipeServer::AnswerOf(std::string line) {
+std::optional<std::string> CommandPipeServer::AnswerOf(std::string line, Clock::time_point deadline) {
   {
     const std::lock_guard lock(mutex_);
     if (stopping_) return std::nullopt;
@@ -186,7 +188,7 @@ std::optional<std::string> CommandPipeServer::AnswerOf(std::string line) {
   }
   wake_();
   std::unique_lock lock(mutex_);
-  changed_.wait_until(lock, Clock::now() + kServerPatience, [this] { return stopping_ || state_ != State::Waiting; });
+  changed_.wait_until(lock, deadline, [this] { return stopping_ || state_ != State::Waiting; });
   if (state_ == State::Taken) changed_.wait(lock, [this] { return stopping_ || state_ == State::Answered; });
   const bool answered = state_ == State::Answered;
   // Dropped when untaken: a later AnswerWaiting() finds nothing.
@@ -238,11 +240,13 @@ std::optional<std::string> AskCommandPipe(const std::string& sid, const std::str
     if (Clock::now() >= deadline) throw std::runtime_error(kNoAnswer);
     WaitNamedPipeA(name.c_str(), std::clamp<DWORD>(MillisecondsUntil(deadline), 1, 100));
   }
+  // From here the server counts its patience too, and gives up first.
+  const auto answerDeadline = Clock::now() + kCommandPatience;
   std::string answer;
   DWORD mode = PIPE_READMODE_MESSAGE;
   const bool asked = SetNamedPipeHandleState(pipe, &mode, nullptr, nullptr) &&
-                     WriteMessage(pipe, requestLine, deadline, nullptr) &&
-                     ReadMessage(pipe, answer, 64 * kLongestRequest, deadline, nullptr);
+                     WriteMessage(pipe, requestLine, answerDeadline, nullptr) &&
+                     ReadMessage(pipe, answer, 64 * kLongestRequest, answerDeadline, nullptr);
   CloseHandle(pipe);
   // A server that closes without answering dropped the request.
   if (!asked) throw std::runtime_error(kNoAnswer);

@@ -17,8 +17,9 @@
 //
 // The server reads on a thread of its own and hands each request to the
 // thread that owns what answers it (the window's): `wake` tells that thread
-// to call AnswerWaiting(). The reading thread waits for the answer a little
-// less than the client does; a request still untaken then is dropped (never
+// to call AnswerWaiting(). Counting from the connection, the reading thread
+// waits for the answer a little less than the client does; a request still
+// untaken then is dropped (never
 // answered later, so a command that its caller was told went unanswered is
 // never carried out behind its back), and the connection closes unanswered.
 
@@ -61,7 +62,7 @@ class CommandPipeServer {
   void Serve();
   // One connection: reads its request, has it answered and writes the answer.
   void ServeConnection();
-  std::optional<std::string> AnswerOf(std::string line);
+  std::optional<std::string> AnswerOf(std::string line, std::chrono::steady_clock::time_point deadline);
 
   std::string name_;
   std::function<void()> wake_;
@@ -80,9 +81,11 @@ class CommandPipeServer {
 };
 
 // Sends `requestLine` to the running copy and returns its answer's text;
-// none when no copy listens. Throws "planora does not answer" when the answer
-// has not come by `deadline`, and "Cannot reach the running planora: <reason>"
-// when the pipe is there but refuses this process.
+// none when no copy listens. Throws "planora does not answer" when the pipe
+// is still busy with other callers at `deadline`, or when no answer has come
+// within kCommandPatience of getting through (the server, counting from the
+// same moment, drops an untaken request before that), and "Cannot reach the
+// running planora: <reason>" when the pipe is there but refuses this process.
 std::optional<std::string> AskCommandPipe(const std::string& sid, const std::string& requestLine,
                                           std::chrono::steady_clock::time_point deadline);
 
