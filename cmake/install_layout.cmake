@@ -11,9 +11,10 @@ set(PLANORA_MAINTAINER "planora maintainers <maintainers@planora.invalid>"
     CACHE STRING "The packages' maintainer, as: name <address>")
 
 if(WIN32)
-  # One folder, which the installer puts inside the viewer's folder: the two
-  # programs, the README as Windows text and the sample channel list.
-  install(TARGETS planora beeper RUNTIME DESTINATION .)
+  # One folder, which the installer puts inside the viewer's folder: the
+  # programs (planora.exe, its console companion planora.com and beeper.exe),
+  # the README as Windows text and the sample channel list.
+  install(TARGETS planora planora_console beeper RUNTIME DESTINATION .)
   add_custom_command(
     OUTPUT ${planora_packaging_build}/README.txt
     COMMAND ${CMAKE_COMMAND} -DINPUT=${PROJECT_SOURCE_DIR}/README.md -DOUTPUT=${planora_packaging_build}/README.txt

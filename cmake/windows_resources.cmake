@@ -33,14 +33,17 @@ add_custom_command(
   VERBATIM)
 add_custom_target(planora_windows_icon DEPENDS ${PLANORA_WINDOWS_ICON})
 
-# planora_windows_resources(<target> <description>)
+# planora_windows_resources(<target> <description> [<file name>])
 #
 # Gives the program <target> its manifest (program.manifest), planora's icon
 # and version information: the project's version, <description>, the
-# program's file name and the packages' publisher.
+# program's file name (by default <target>.exe) and the packages' publisher.
 function(planora_windows_resources target description)
   set(PLANORA_RESOURCE_NAME ${target})
   set(PLANORA_RESOURCE_FILE ${target}.exe)
+  if(ARGC GREATER 2)
+    set(PLANORA_RESOURCE_FILE ${ARGV2})
+  endif()
   set(PLANORA_RESOURCE_DESCRIPTION ${description})
   set(PLANORA_RESOURCE_PUBLISHER ${PLANORA_PUBLISHER})
   set(PLANORA_RESOURCE_VERSION_DOTS ${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR}.${PROJECT_VERSION_PATCH}.0)

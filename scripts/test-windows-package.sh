@@ -46,7 +46,7 @@ folder_windows="$viewer\\planora"
 folder="$WINEPREFIX/drive_c/TV/Vidmora/planora"
 programs="$WINEPREFIX/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs"
 key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\planora'
-program_files="README.txt beeper.exe canali.txt planora.exe"
+program_files="README.txt beeper.exe canali.txt planora.com planora.exe"
 
 # run_setup: runs the installer silently into the viewer's folder.
 run_setup() {
@@ -63,10 +63,11 @@ files_in() {
 echo "== a silent install"
 mkdir -p "$(dirname "$folder")"
 run_setup
-[ "$(files_in "$folder")" = "README.txt Uninstall.exe beeper.exe canali.txt planora.exe" ] ||
+[ "$(files_in "$folder")" = "README.txt Uninstall.exe beeper.exe canali.txt planora.com planora.exe" ] ||
   fail "the planora folder holds: $(files_in "$folder")"
 cmp -s "$folder/canali.txt" "$build/packaging/canali.txt" || fail "canali.txt is not the sample channel list"
 cmp -s "$folder/planora.exe" "$build/scheduler/planora.exe" || fail "planora.exe is not the one built"
+cmp -s "$folder/planora.com" "$build/scheduler/planora.com" || fail "planora.com is not the one built"
 cmp -s "$folder/beeper.exe" "$build/beeper/beeper.exe" || fail "beeper.exe is not the one built"
 [ "$(grep -c $'\r$' "$folder/README.txt")" = "$(wc -l <"$folder/README.txt")" ] ||
   fail "README.txt has lines without CR LF"

@@ -8,6 +8,8 @@
 #include <stdexcept>
 #include <vector>
 
+#include "only_user_security_win32.h"
+
 namespace planora {
 
 namespace {
@@ -22,26 +24,7 @@ constexpr int kPollsForAnotherSession = 4;
 
 std::string MutexName(const std::string& sid) { return "Global\\planora-" + sid; }
 std::string FolderName(const std::string& sid) { return "Local\\planora-folder-" + sid; }
-
-// A security descriptor that grants everything to `sid` and nothing to
-// anybody else; LocalFree frees it.
-struct OnlyUser {
-  explicit OnlyUser(const std::string& sid) {
-    const std::string text = "D:P(A;;GA;;;" + sid + ")";
-    if (!ConvertStringSecurityDescriptorToSecurityDescriptorA(text.c_str(), SDDL_REVISION_1, &descriptor, nullptr)) {
-      throw std::runtime_error("Cannot read this user's identity");
-    }
-    attributes.nLength = sizeof attributes;
-    attributes.lpSecurityDescriptor = descriptor;
-    attributes.bInheritHandle = FALSE;
-  }
-  ~OnlyUser() { LocalFree(descriptor); }
-  OnlyUser(const OnlyUser&) = delete;
-  OnlyUser& operator=(const OnlyUser&) = delete;
-
-  PSECURITY_DESCRIPTOR descriptor = nullptr;
-  SECURITY_ATTRIBUTES attributes{};
-};
+std::string CommandName(const std::string& sid) { return "Global\\planora-command-" + sid; }
 
 }  // namespace
 
@@ -66,9 +49,9 @@ std::string CurrentUserSid() {
 }
 
 UserInstanceLock::UserInstanceLock() : sid_(CurrentUserSid()) {
-  OnlyUser only(sid_);
+  OnlyUserSecurity only(sid_);
   const std::string name = MutexName(sid_);
-  mutex_ = CreateMutexA(&only.attributes, FALSE, name.c_str());
+  mutex_ = CreateMutexA(only.attributes(), FALSE, name.c_str());
   if (mutex_ == nullptr) throw std::runtime_error("Cannot create the mutex " + name);
 }
 
@@ -76,16 +59,39 @@ UserInstanceLock::~UserInstanceLock() {
   if (folder_ != nullptr) CloseHandle(folder_);
   if (owned_) ReleaseMutex(mutex_);
   CloseHandle(mutex_);
+  // After the mutex: a start that sees neither has the mutex free.
+  if (command_ != nullptr) CloseHandle(command_);
 }
 
-bool UserInstanceLock::TryOwn(std::chrono::milliseconds wait, const std::string& workingFolder) {
+bool UserInstanceLock::Own(std::chrono::milliseconds wait) {
   const DWORD result = WaitForSingleObject(mutex_, static_cast<DWORD>(wait.count()));
   // Abandoned: its owner was killed; the store is this copy's now.
   if (result != WAIT_OBJECT_0 && result != WAIT_ABANDONED) return false;
   owned_ = true;
-  OnlyUser only(sid_);
+  return true;
+}
+
+bool UserInstanceLock::TryOwnForCommand(std::chrono::milliseconds wait) {
+  if (!Own(wait)) return false;
+  OnlyUserSecurity only(sid_);
+  // Where it cannot be made, a start in another session may take the
+  // command for a running copy there, as it would have without the mark.
+  command_ = CreateMutexA(only.attributes(), FALSE, CommandName(sid_).c_str());
+  return true;
+}
+
+bool UserInstanceLock::HeldByCommand() const {
+  HANDLE mark = OpenMutexA(SYNCHRONIZE, FALSE, CommandName(sid_).c_str());
+  if (mark == nullptr) return false;
+  CloseHandle(mark);
+  return true;
+}
+
+bool UserInstanceLock::TryOwn(std::chrono::milliseconds wait, const std::string& workingFolder) {
+  if (!Own(wait)) return false;
+  OnlyUserSecurity only(sid_);
   const std::string name = FolderName(sid_);
-  folder_ = CreateFileMappingA(INVALID_HANDLE_VALUE, &only.attributes, PAGE_READWRITE, 0, kFolderBytes, name.c_str());
+  folder_ = CreateFileMappingA(INVALID_HANDLE_VALUE, only.attributes(), PAGE_READWRITE, 0, kFolderBytes, name.c_str());
   if (folder_ == nullptr) return true;  // later starts in this session then wait, and are told it does not answer
   if (void* view = MapViewOfFile(folder_, FILE_MAP_WRITE, 0, 0, kFolderBytes)) {
     const std::size_t length = std::min<std::size_t>(workingFolder.size(), kFolderBytes - 1);
@@ -119,6 +125,9 @@ UserClaim ClaimUserInstance(UserInstanceLock& lock, const std::string& workingFo
     if (const std::optional<std::string> folder = lock.FolderInThisSession()) {
       pollsWithoutFolder = 0;
       if (showRunning()) return {UserClaim::Outcome::RunsInThisSession, *folder};
+    } else if (lock.HeldByCommand()) {
+      // The command line lets go once it has saved.
+      pollsWithoutFolder = 0;
     } else if (++pollsWithoutFolder >= kPollsForAnotherSession) {
       return {UserClaim::Outcome::RunsInAnotherSession, {}};
     }

@@ -8,6 +8,9 @@
 //                                 process goes, whether it ended or was killed
 //   Local\planora-folder-<SID>    a section in the running copy's session
 //                                 that holds its working folder
+//   Global\planora-command-<SID>  a mutex that the command line holds while it
+//                                 owns the lock in place of a running copy (it
+//                                 works on the store itself for a moment)
 //
 // Both grant access to the user's SID alone.
 
@@ -41,10 +44,20 @@ class UserInstanceLock {
   // copy runs in this session.
   std::optional<std::string> FolderInThisSession() const;
 
+  // Owns the mutex if it comes free within `wait`, for the command line,
+  // which works on the store while no copy runs: a start meanwhile, in any
+  // session, waits for it instead of taking it for a copy in another session.
+  bool TryOwnForCommand(std::chrono::milliseconds wait);
+  // Whether the command line owns the mutex (TryOwnForCommand).
+  bool HeldByCommand() const;
+
  private:
+  bool Own(std::chrono::milliseconds wait);
+
   std::string sid_;
   HANDLE mutex_ = nullptr;
   HANDLE folder_ = nullptr;
+  HANDLE command_ = nullptr;
   bool owned_ = false;
 };
 
@@ -57,7 +70,8 @@ struct UserClaim {
 // Becomes the running copy, or finds the one that runs. One in this session
 // is shown through `showRunning`, which is false while that copy has no
 // window (it is starting or ending); a copy that ends within `patience` is
-// waited for, and this start then runs. Throws "The running copy does not
+// waited for, and this start then runs; so is the command line while it
+// holds the lock. Throws "The running copy does not
 // answer" when a copy in this session shows no window for all that time.
 UserClaim ClaimUserInstance(UserInstanceLock& lock, const std::string& workingFolder,
                             std::chrono::milliseconds patience, const std::function<bool()>& showRunning);

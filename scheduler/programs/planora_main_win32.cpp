@@ -1,16 +1,23 @@
 // planora.exe: the daily recording scheduler on Windows. One window, Form1,
 // holds the schedule; its one-second timer fires the stored slots. A GUI
-// program: no console, and everything it needs linked in.
+// program: no console, and everything it needs linked in. Given arguments
+// that begin with "--", it carries out planora's command line as planora.com
+// does instead of starting a window; shells do not wait for a GUI program,
+// so planora.com is the one for consoles and scripts.
 
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <exception>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "command_line_win32.h"
+#include "command_pipe_win32.h"
 #include "form_layout_table.h"
 #include "history_file.h"
 #include "launch_hold_win32.h"
@@ -18,6 +25,7 @@
 #include "locale_format.h"
 #include "power_win32.h"
 #include "registry_win32.h"
+#include "schedule_commands.h"
 #include "scheduler_window.h"
 #include "system_clock.h"
 #include "text_files.h"
@@ -78,10 +86,53 @@ UserStart ClaimTheUser(const std::string& title) {
   return start;
 }
 
+// The command line's pipe, answered on the window's thread; none (told on
+// standard error) when it cannot be made.
+std::unique_ptr<planora::CommandPipeServer> ListenForCommands(planora::ui::Win32SchedulerWindow& form) {
+  using namespace planora;
+  try {
+    auto server = std::make_unique<CommandPipeServer>(CurrentUserSid(), [&form] { form.CommandsWaiting(); });
+    CommandPipeServer& pipe = *server;
+    form.ServeCommands(
+        [&pipe, &form] {
+          pipe.AnswerWaiting([&form](const std::string& line) { return AnswerRequestLine(form.logic(), line); });
+        },
+        [&pipe] { pipe.StopListening(); });
+    return server;
+  } catch (const std::exception& error) {
+    WriteStandardError(std::string("planora: ") + error.what() + "; the command line cannot reach this copy\n");
+    return nullptr;
+  }
+}
+
+// The console that this program was started from, if any, for the command
+// line's answer (best effort: its shell has not waited). Handles that the
+// starter gave, such as a redirection into a file, are kept.
+void AttachParentConsole() {
+  if (!AttachConsole(ATTACH_PARENT_PROCESS)) return;
+  for (const DWORD which : {STD_OUTPUT_HANDLE, STD_ERROR_HANDLE}) {
+    const HANDLE given = GetStdHandle(which);
+    if (given != nullptr && given != INVALID_HANDLE_VALUE) continue;
+    const HANDLE console = CreateFileA("CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                       nullptr, OPEN_EXISTING, 0, nullptr);
+    if (console != INVALID_HANDLE_VALUE) SetStdHandle(which, console);
+  }
+}
+
+std::vector<std::string> ProgramArguments() {
+  std::vector<std::string> arguments;
+  for (int index = 1; index < __argc; ++index) arguments.emplace_back(__argv[index]);
+  return arguments;
+}
+
 }  // namespace
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand) {
   using namespace planora;
+  if (const std::vector<std::string> own = OwnArguments(ProgramArguments()); !own.empty()) {
+    AttachParentConsole();
+    return RunCommandLine(own);
+  }
   const std::string title(ui::kApplicationTitle);
   // Before any window: every window is drawn at its screen's own density.
   ui::DeclareDpiAwareness();
@@ -111,8 +162,12 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand) {
     // Before the window, which lets go of its requests when it goes.
     WindowsPower power;
     services.power = &power;
+    // Before the window too: the window stops it when it goes.
+    std::unique_ptr<CommandPipeServer> commands;
     ui::Win32SchedulerWindow form(instance, services, [] { return ReadLocaleTimeFormat(); });
     owner = form.hwnd();
+    // Only the copy that holds the user's lock answers the command line.
+    if (start.lock) commands = ListenForCommands(form);
     return form.Run(showCommand);
   } catch (const std::exception& error) {
     MessageBoxA(nullptr, ErrorBoxText(error.what()).c_str(), title.c_str(), MB_ICONERROR | MB_OK);

@@ -27,6 +27,8 @@ constexpr UINT kStartUp = WM_APP + 2;
 constexpr UINT kDayReleased = WM_APP + 3;
 // Launches have returned on their threads (Win32LaunchThreads).
 constexpr UINT kLaunchesDone = WM_APP + 4;
+// A request of the command line waits (ServeCommands).
+constexpr UINT kCommandsWaiting = WM_APP + 5;
 // A caption bar without buttons and a sizeable frame.
 constexpr DWORD kWindowStyle = WS_OVERLAPPED | WS_CAPTION | WS_THICKFRAME | WS_CLIPCHILDREN;
 // How far the list of a channel or run-file box drops.
@@ -532,6 +534,7 @@ LRESULT Win32SchedulerWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam)
       // A tick may be running below this message (a modal loop dispatched
       // it): the timer stops here and is freed with the window object.
       if (ticker_) ticker_->Stop();
+      StopCommands();
       // What still waits for the shell is given up, and the history says so.
       logic_.AbandonLaunches();
       if (launches_) launches_->Close();
@@ -544,6 +547,9 @@ LRESULT Win32SchedulerWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam)
       return 0;
     case kShowErrors:
       ShowPendingErrors();
+      return 0;
+    case kCommandsWaiting:
+      if (answerCommands_) answerCommands_();
       return 0;
     case kDayReleased:
       logic_.RefreshClicked();
@@ -610,7 +616,21 @@ void Win32SchedulerWindow::StartOnceWhenShown() {
 void Win32SchedulerWindow::EndSession() {
   if (sessionEnded_) return;
   sessionEnded_ = true;
+  // No command changes the schedule behind the last save.
+  StopCommands();
   logic_.SessionEnding();
+}
+
+void Win32SchedulerWindow::ServeCommands(std::function<void()> answerWaiting, std::function<void()> stopListening) {
+  answerCommands_ = std::move(answerWaiting);
+  stopCommands_ = std::move(stopListening);
+}
+
+void Win32SchedulerWindow::CommandsWaiting() const { PostMessageA(window_, kCommandsWaiting, 0, 0); }
+
+void Win32SchedulerWindow::StopCommands() {
+  answerCommands_ = nullptr;
+  if (const std::function<void()> stop = std::exchange(stopCommands_, nullptr)) stop();
 }
 
 void Win32SchedulerWindow::ReadFormatAgain() {

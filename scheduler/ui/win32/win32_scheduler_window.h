@@ -53,6 +53,14 @@ class Win32SchedulerWindow final : public WindowView {
   // messages until it is gone; the program's exit code.
   int Run(int showCommand);
 
+  // The command line's requests, answered between the window's messages:
+  // `answerWaiting` runs on the window's thread after each CommandsWaiting(),
+  // and `stopListening` once, before the save at the session's end or when
+  // the window goes, whichever comes first.
+  void ServeCommands(std::function<void()> answerWaiting, std::function<void()> stopListening);
+  // From any thread: a request waits.
+  void CommandsWaiting() const;
+
   // WindowView.
   void SetClockDisplay(TimeOfDay now) override;
   void SetCheckBox(int slot, bool checked) override;
@@ -133,6 +141,7 @@ class Win32SchedulerWindow final : public WindowView {
   // restore of a window that started minimised.
   void StartOnceWhenShown();
   void EndSession();
+  void StopCommands();
   void ReadFormatAgain();
   // Shows the waiting error boxes one after another.
   void ShowPendingErrors();
@@ -175,6 +184,8 @@ class Win32SchedulerWindow final : public WindowView {
   bool updating_ = false;  // the window logic is setting a control
   bool startRequested_ = false;
   bool sessionEnded_ = false;
+  std::function<void()> answerCommands_;
+  std::function<void()> stopCommands_;
   std::deque<std::string> pendingErrors_;
   bool errorBoxQueued_ = false;
   bool errorBoxOpen_ = false;

@@ -1,4 +1,4 @@
-// The resources that planora.exe and beeper.exe carry, read back from the
+// The resources that planora.exe, planora.com and beeper.exe carry, read back from the
 // built programs as Windows reads them: planora's icon in every size, the
 // version information and the manifest.
 
@@ -22,14 +22,18 @@ struct Program {
 
 const Program kPrograms[] = {
     {PLANORA_EXE, "planora.exe", "planora, daily TV-recording scheduler"},
+    {PLANORA_COM, "planora.com", "planora, daily TV-recording scheduler: command line"},
     {BEEPER_EXE, "beeper.exe", "beeper, five descending tones"},
 };
 
 void PrintTo(const Program& program, std::ostream* out) { *out << program.fileName; }
 
+// The file name without ".exe"; another extension stays, after a "_".
 std::string ProgramName(const testing::TestParamInfo<Program>& info) {
-  std::string name = info.param.fileName;
-  return name.substr(0, name.find('.'));
+  const std::string name = info.param.fileName;
+  const std::size_t dot = name.find('.');
+  const std::string extension = name.substr(dot + 1);
+  return name.substr(0, dot) + (extension == "exe" ? "" : "_" + extension);
 }
 
 // A program's resources, loaded as data and not run.

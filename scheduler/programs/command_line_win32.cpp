@@ -1,0 +1,85 @@
+#include "command_line_win32.h"
+
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+
+#include <chrono>
+#include <exception>
+#include <optional>
+#include <string>
+
+#include "command_pipe_win32.h"
+#include "locale_format.h"
+#include "registry_win32.h"
+#include "schedule_commands.h"
+#include "system_clock.h"
+#include "user_instance_win32.h"
+
+namespace planora {
+
+namespace {
+
+using std::chrono::milliseconds;
+using SteadyClock = std::chrono::steady_clock;
+
+// How long each turn waits for the lock of a copy that is starting (and
+// makes its pipe) or ending (and lets go of the lock after its last save).
+constexpr milliseconds kLockTurn{50};
+
+// The bytes as they are: a table redirected into a file is the answer's text.
+void Write(DWORD which, const std::string& text) {
+  HANDLE handle = GetStdHandle(which);
+  if (handle == nullptr || handle == INVALID_HANDLE_VALUE || text.empty()) return;
+  DWORD written = 0;
+  WriteFile(handle, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+}
+
+int Carry(const CommandAnswer& answer) {
+  Write(answer.exitCode == 0 ? STD_OUTPUT_HANDLE : STD_ERROR_HANDLE, answer.text);
+  return answer.exitCode;
+}
+
+std::string Line(std::string text) {
+  if (text.empty() || text.back() != '\n') text += '\n';
+  return text;
+}
+
+// --list and --set: the running copy answers; with none running, this
+// process answers from the store while it holds the lock, so that a planora
+// started meanwhile waits for the save.
+CommandAnswer Ask(const std::vector<std::string>& args) {
+  const std::string sid = CurrentUserSid();
+  const std::string request = CommandRequestLine(args);
+  const auto deadline = SteadyClock::now() + kCommandPatience;
+  UserInstanceLock lock;
+  for (;;) {
+    if (const std::optional<std::string> answer = AskCommandPipe(sid, request, deadline)) {
+      return CommandAnswerOfText(*answer);
+    }
+    if (lock.TryOwnForCommand(kLockTurn)) {
+      WindowsRegistry registry;
+      SystemClock clock;
+      return AnswerFromStore(registry, ReadLocaleTimeFormat(), clock, args);
+    }
+    if (SteadyClock::now() >= deadline) return {1, Line(std::string(kNotAnswering))};
+  }
+}
+
+}  // namespace
+
+int RunCommandLine(const std::vector<std::string>& args) {
+  if (const std::optional<CommandAnswer> answer = AnswerWithoutSchedule(args)) return Carry(*answer);
+  try {
+    return Carry(Ask(args));
+  } catch (const std::exception& error) {
+    return Carry({1, Line(error.what())});
+  }
+}
+
+std::string AnswerRequestLine(SchedulerWindow& window, const std::string& line) {
+  const std::optional<std::vector<std::string>> args = CommandRequestArguments(line);
+  if (!args) return CommandAnswerText({2, UsageText()});
+  return CommandAnswerText(AnswerInRunningWindow(window, *args));
+}
+
+}  // namespace planora

@@ -1,0 +1,25 @@
+#pragma once
+// planora's command line on Windows (schedule_commands.h), for both
+// programs that carry it: the console companion planora.com, which cmd and
+// PowerShell wait for and whose output and exit status reach them, and
+// planora.exe given arguments that begin with "--".
+
+#include <string>
+#include <vector>
+
+#include "scheduler_window.h"
+
+namespace planora {
+
+// Carries out planora's own arguments `args` (OwnArguments, not empty): the
+// answers that need no schedule here; --list and --set through the running
+// copy's pipe, or against the store while this process holds the user's
+// single-copy lock when no copy runs. Writes the answer's text to standard
+// output (exit status 0) or standard error; returns the exit status.
+int RunCommandLine(const std::vector<std::string>& args);
+
+// In the running copy, on the window's thread: the answer text for a request
+// line that came through the pipe.
+std::string AnswerRequestLine(SchedulerWindow& window, const std::string& line);
+
+}  // namespace planora

@@ -1,0 +1,279 @@
+// planora's command line under Wine, as a user types it into cmd: planora.com
+// and planora.exe installed side by side in a folder on PATH, `planora ...`
+// run through cmd.exe with its output redirected into files, against the
+// real planora.exe running in the working folder or against the store when
+// none runs.
+
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+
+#include <aclapi.h>
+#include <gtest/gtest.h>
+#include <sddl.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "command_pipe_win32.h"
+#include "form_layout_table.h"
+#include "locale_format.h"
+#include "planora_process_win32.h"
+#include "system_clock.h"
+#include "time_format.h"
+#include "times.h"
+#include "user_instance_win32.h"
+
+namespace planora::win32_test {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using test::Plus;
+
+struct Outcome {
+  int exitCode = -1;
+  std::string out;  // standard output
+  std::string err;  // standard error
+};
+
+std::string ReadText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// A schedule that loads without an error, with slot 3 armed.
+Schedule WithFilm() {
+  Schedule schedule;
+  for (int slot : kRecordingSlots) schedule.Recording(slot).channel = "RAI1";
+  schedule.Recording(3) = {true, "film", TimeOfDay::FromHms(21, 30, 0), TimeOfDay::FromHms(23, 0, 0), "RAI1"};
+  return schedule;
+}
+
+class PlanoraCommandLine : public PlanoraWin32 {
+ protected:
+  void SetUp() override {
+    PlanoraWin32::SetUp();
+    // As installed: both programs in one folder, which PATH names.
+    const std::string folder = root_ + "\\planora";
+    fs::create_directories(folder);
+    fs::copy_file(PLANORA_EXE, folder + "\\planora.exe");
+    fs::copy_file(PLANORA_COM, folder + "\\planora.com");
+    char path[32768] = {};
+    GetEnvironmentVariableA("PATH", path, sizeof path);
+    oldPath_ = path;
+    SetEnvironmentVariableA("PATH", (folder + ";" + oldPath_).c_str());
+  }
+  void TearDown() override {
+    SetEnvironmentVariableA("PATH", oldPath_.c_str());
+    PlanoraWin32::TearDown();
+  }
+
+  // `cmd /c <program> <arguments> > out.txt 2> err.txt` in the working
+  // folder; cmd's exit status, which is the command's.
+  Outcome Command(const std::string& arguments, const std::string& program = "planora") {
+    const std::string out = root_ + "\\out.txt";
+    const std::string err = root_ + "\\err.txt";
+    DeleteFileA(out.c_str());
+    DeleteFileA(err.c_str());
+    std::string commandLine = "cmd.exe /c " + program + " " + arguments + " > \"" + out + "\" 2> \"" + err + "\"";
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process{};
+    Outcome outcome;
+    if (!CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, work_.c_str(), &startup,
+                        &process)) {
+      ADD_FAILURE() << "cannot start cmd.exe: " << GetLastError();
+      return outcome;
+    }
+    if (WaitForSingleObject(process.hProcess, 30'000) == WAIT_OBJECT_0) {
+      DWORD code = 0;
+      GetExitCodeProcess(process.hProcess, &code);
+      outcome.exitCode = static_cast<int>(code);
+    } else {
+      ADD_FAILURE() << "`" << commandLine << "` has not ended";
+      TerminateProcess(process.hProcess, 99);
+      WaitForSingleObject(process.hProcess, 10'000);
+    }
+    CloseHandle(process.hProcess);
+    CloseHandle(process.hThread);
+    outcome.out = ReadText(out);
+    outcome.err = ReadText(err);
+    return outcome;
+  }
+
+  // Starts planora.exe with `schedule` stored and waits for its start-up.
+  void StartWith(const Schedule& schedule) {
+    Store(schedule, "");
+    WriteWorkFile("canali.txt", "RAI1\r\nLa 7\r\n");
+    Start();
+    ASSERT_TRUE(WaitFor([&] { return TextOf(NameBox(3)) == schedule.Recording(3).name; }, 20s));
+  }
+
+  HWND NameBox(int slot) {
+    for (const ui::RecordingRowDesign& row : ui::kRecordingRows) {
+      if (row.slot == slot) {
+        const ui::Box& box = ui::kNameBox;
+        return ControlAt(window_, "Edit", {box.left, row.nameTop, box.width, box.height});
+      }
+    }
+    return nullptr;
+  }
+
+  std::string oldPath_;
+};
+
+TEST_F(PlanoraCommandLine, ListWritesTheRunningWindowsTableWithAnUnsavedEditAndAnOverlap) {
+  Schedule schedule = WithFilm();
+  schedule.Recording(4) = {true, "tg", TimeOfDay::FromHms(22, 0, 0), TimeOfDay::FromHms(22, 30, 0), "La 7"};
+  ASSERT_NO_FATAL_FAILURE(StartWith(schedule));
+  // Typed, not saved.
+  SendMessageA(NameBox(4), WM_SETTEXT, 0, reinterpret_cast<LPARAM>("tg sera"));
+
+  // Through planora.com, which cmd finds first, and through planora.exe,
+  // which answers into the handles that cmd gave it.
+  for (const std::string program : {"planora", "planora.exe"}) {
+    SCOPED_TRACE(program);
+    const Outcome listed = Command("--list", program);
+    EXPECT_EQ(listed.exitCode, 0) << listed.err;
+    EXPECT_EQ(listed.err, "");
+    EXPECT_NE(listed.out.find("\n3\tonce\trecord\tyes\tfilm\t21:30:00\t23:00:00\tRAI1\n"), std::string::npos)
+        << listed.out;
+    EXPECT_NE(listed.out.find("\n4\tonce\trecord\tyes\ttg sera\t22:00:00\t22:30:00\tLa 7\n"), std::string::npos)
+        << listed.out;
+    EXPECT_NE(listed.out.find("\noverlap\t3\t4\n"), std::string::npos) << listed.out;
+  }
+  EXPECT_EQ(Stored("nomempg4"), "tg");
+}
+
+TEST_F(PlanoraCommandLine, SetChangesTheWindowTheStoreAndWhatFiresNext) {
+  SystemClock clock;
+  const TimeOfDay start = Plus(clock.Now().WholeSecond(), 8);
+  if (start.ms < 10'000 || start.ms > 86'380'000) GTEST_SKIP() << "too close to midnight";
+  const TimeOfDay stop = Plus(start, 2);
+  ASSERT_NO_FATAL_FAILURE(StartWith(WithFilm()));
+
+  const TimeFormat hms{};  // 24-hour HH:MM:SS, as the command line takes it
+  const Outcome set = Command("--set 2 name=notiziario channel=\"La 7\" armed=yes start=" + TimeText(hms, start) +
+                              " stop=" + TimeText(hms, stop));
+  EXPECT_EQ(set.exitCode, 0) << set.err;
+  EXPECT_EQ(set.out,
+            "2\tonce\trecord\tyes\tnotiziario\t" + TimeText(hms, start) + "\t" + TimeText(hms, stop) + "\tLa 7\n");
+
+  EXPECT_EQ(TextOf(NameBox(2)), "notiziario");
+  const TimeFormat format = ReadLocaleTimeFormat();
+  EXPECT_EQ(Stored("nomempg2"), "notiziario");
+  EXPECT_EQ(Stored("Csceltacanale2"), "La 7");
+  EXPECT_EQ(Stored("tempstart2"), TimeText(format, start));
+  EXPECT_EQ(Stored("attivazione2"), "-1");
+  // The viewer starts at the new start time, on the new channel.
+  ASSERT_TRUE(WaitFor([&] { return !ViewerParameters().empty(); }, 30s));
+  EXPECT_TRUE(ViewerParameters().front().starts_with("/Minimize /CH:\"La 7\" /StartRecord:\"notiziario__"))
+      << ViewerParameters().front();
+}
+
+TEST_F(PlanoraCommandLine, ABadFieldExitsOneWithTheWindowsMessageAndChangesNothing) {
+  ASSERT_NO_FATAL_FAILURE(StartWith(WithFilm()));
+
+  const Outcome set = Command("--set 3 name=altro start=25:00");
+  EXPECT_EQ(set.exitCode, 1);
+  EXPECT_EQ(set.out, "");
+  EXPECT_EQ(set.err, "'25:00' is not a valid time.\n");
+  EXPECT_EQ(TextOf(NameBox(3)), "film");
+  EXPECT_EQ(Stored("nomempg3"), "film");
+  // No box opens on the desk.
+  EXPECT_EQ(WaitForErrorBox(2s), nullptr);
+}
+
+TEST_F(PlanoraCommandLine, ACopyStartedMinimisedRefusesSetUntilRestored) {
+  Store(WithFilm(), "");
+  Start(SW_SHOWMINNOACTIVE);
+
+  const Outcome refused = Command("--set 3 name=altro");
+  EXPECT_EQ(refused.exitCode, 1);
+  EXPECT_NE(refused.err.find("nothing fires until the window is restored"), std::string::npos) << refused.err;
+  EXPECT_EQ(Stored("nomempg3"), "film");
+
+  // `planora` alone starts planora.exe, which restores the running window.
+  EXPECT_EQ(Command("").exitCode, 0);
+  ASSERT_TRUE(WaitFor([&] { return TextOf(NameBox(3)) == "film"; }, 20s));
+  const Outcome set = Command("--set 3 name=altro");
+  EXPECT_EQ(set.exitCode, 0) << set.err;
+  EXPECT_EQ(Stored("nomempg3"), "altro");
+}
+
+TEST_F(PlanoraCommandLine, WithNoCopyRunningSetEditsTheStoreAndListReadsIt) {
+  Store(WithFilm(), "note\r\n");
+  const std::string storedStart = Stored("tempstart3");
+
+  const Outcome set = Command("--set 3 name=notte stop=23:59:30");
+  EXPECT_EQ(set.exitCode, 0) << set.err;
+  EXPECT_EQ(Stored("nomempg3"), "notte");
+  EXPECT_EQ(Stored("tempstop3"), TimeText(ReadLocaleTimeFormat(), TimeOfDay::FromHms(23, 59, 30)));
+  EXPECT_EQ(Stored("tempstart3"), storedStart);
+  // The notes belong to the running copy's working folder: untouched.
+  EXPECT_EQ(ReadWorkFile("memo.txt"), "note\r\n");
+
+  const Outcome listed = Command("--list");
+  EXPECT_EQ(listed.exitCode, 0) << listed.err;
+  EXPECT_NE(listed.out.find("\n3\tonce\trecord\tyes\tnotte\t21:30:00\t23:59:30\tRAI1\n"), std::string::npos)
+      << listed.out;
+  EXPECT_EQ(Stored("nomempg3"), "notte");
+}
+
+TEST_F(PlanoraCommandLine, ACopyThatDoesNotAnswerLeavesTheCommandUndone) {
+  ASSERT_NO_FATAL_FAILURE(StartWith(WithFilm()));
+  // The window's thread stands still: the pipe takes the request, nobody answers it.
+  ASSERT_NE(SuspendThread(process_.hThread), static_cast<DWORD>(-1));
+  const Outcome unanswered = Command("--set 3 name=tardi");
+  ResumeThread(process_.hThread);
+  EXPECT_EQ(unanswered.exitCode, 1);
+  EXPECT_EQ(unanswered.err, "planora does not answer\n");
+
+  // Once it runs again the dropped request is not carried out after all.
+  const Outcome listed = Command("--list");
+  EXPECT_EQ(listed.exitCode, 0) << listed.err;
+  EXPECT_NE(listed.out.find("\tfilm\t"), std::string::npos) << listed.out;
+  EXPECT_EQ(TextOf(NameBox(3)), "film");
+  EXPECT_EQ(Stored("nomempg3"), "film");
+}
+
+TEST_F(PlanoraCommandLine, ThePipeGrantsTheUserAloneAndInheritsNothing) {
+  Start();
+  const std::string name = CommandPipeName(CurrentUserSid());
+  // The pipe comes right after the window.
+  HANDLE pipe = INVALID_HANDLE_VALUE;
+  ASSERT_TRUE(WaitFor(
+      [&] {
+        pipe = CreateFileA(name.c_str(), READ_CONTROL, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+        return pipe != INVALID_HANDLE_VALUE;
+      },
+      10s))
+      << GetLastError();
+  PACL dacl = nullptr;
+  PSECURITY_DESCRIPTOR descriptor = nullptr;
+  ASSERT_EQ(
+      GetSecurityInfo(pipe, SE_KERNEL_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr, &dacl, nullptr, &descriptor),
+      ERROR_SUCCESS);
+  CloseHandle(pipe);
+
+  SECURITY_DESCRIPTOR_CONTROL control = 0;
+  DWORD revision = 0;
+  ASSERT_TRUE(GetSecurityDescriptorControl(descriptor, &control, &revision));
+  EXPECT_NE(control & SE_DACL_PROTECTED, 0);
+  ASSERT_NE(dacl, nullptr);
+  ASSERT_EQ(dacl->AceCount, 1);
+  void* ace = nullptr;
+  ASSERT_TRUE(GetAce(dacl, 0, &ace));
+  auto* allowed = static_cast<ACCESS_ALLOWED_ACE*>(ace);
+  EXPECT_EQ(allowed->Header.AceType, ACCESS_ALLOWED_ACE_TYPE);
+  PSID user = nullptr;
+  ASSERT_TRUE(ConvertStringSidToSidA(CurrentUserSid().c_str(), &user));
+  EXPECT_TRUE(EqualSid(&allowed->SidStart, user));
+  LocalFree(user);
+  LocalFree(descriptor);
+}
+
+}  // namespace
+}  // namespace planora::win32_test
