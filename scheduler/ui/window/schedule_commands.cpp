@@ -401,7 +401,11 @@ CommandAnswer AnswerInRunningWindow(SchedulerWindow& window, const std::vector<s
     if (!window.started()) throw std::runtime_error(std::string(kNotStartedUp));
     if (!window.holdsWholeSchedule()) throw std::runtime_error(std::string(kLoadFailed));
     if (command.kind == CommandKind::List) {
-      return CommandAnswer{0, ScheduleListing(window.schedule(), window.clock().NowDateTime())};
+      std::string listing = ScheduleListing(window.schedule(), window.clock().NowDateTime());
+      // A viewer that is not where the launches look makes every recording
+      // fail: said last, where a look at the end of the list finds it.
+      if (window.missingViewer()) listing += "viewer missing\t" + *window.missingViewer() + "\n";
+      return CommandAnswer{0, listing};
     }
     const std::vector<Edit> edits = Edits(command);
     for (const Edit& edit : edits) ApplyTo(window, edit);

@@ -247,6 +247,7 @@ class RunningWindowTest : public ::testing::Test {
  protected:
   RunningWindowTest() {
     files.files["canali.txt"] = "RAI1\r\nRAI2\r\n";
+    files.files["../Vidmora.exe"] = "";
     // A whole schedule stored under the window's locale.
     Schedule stored;
     ModelFields fields(stored);
@@ -333,6 +334,20 @@ TEST_F(RunningWindowTest, ListShowsTheWindowWithItsUnsavedEditsInTwentyFourHours
   EXPECT_NE(answer.text.find("next start\t2026-12-14 21:30:00\t3\n"), std::string::npos) << answer.text;
   EXPECT_NE(answer.text.find("overlap\t3\t11\n"), std::string::npos) << answer.text;
   EXPECT_EQ(registry.writes, 0);
+  // The viewer is there: nothing more is said.
+  EXPECT_EQ(answer.text.find("viewer"), std::string::npos) << answer.text;
+}
+
+// A viewer missing at start-up is the list's last line, as start-up said it.
+TEST_F(RunningWindowTest, ListEndsWithAViewerThatIsMissing) {
+  files.files.erase("../Vidmora.exe");
+  const auto window = MakeWindow();
+  window->StartUp();
+  const CommandAnswer answer = AnswerInRunningWindow(*window, {"--list"});
+  EXPECT_EQ(answer.exitCode, 0);
+  const std::string last = "viewer missing\tviewer \"../Vidmora.exe\" not found: no file \"../Vidmora.exe\"\n";
+  ASSERT_GE(answer.text.size(), last.size());
+  EXPECT_EQ(answer.text.substr(answer.text.size() - last.size()), last) << answer.text;
 }
 
 TEST_F(RunningWindowTest, RefusedBeforeStartUp) {
