@@ -30,15 +30,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using test::Plus;
-
-bool WaitUntil(const std::function<bool()>& done, std::chrono::seconds patience = 20s) {
-  const auto deadline = std::chrono::steady_clock::now() + patience;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() >= deadline) return false;
-    std::this_thread::sleep_for(50ms);
-  }
-  return true;
-}
+using test::WaitUntil;
 
 std::vector<std::string> LaunchLines(const fs::path& log) {
   std::vector<std::string> lines;

@@ -15,6 +15,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <thread>
@@ -29,6 +30,16 @@
 extern char** environ;
 
 namespace planora::test {
+
+// Waits until `done` holds, checking every 50 ms, up to `patience`; whether it does.
+inline bool WaitUntil(const std::function<bool()>& done, std::chrono::seconds patience = std::chrono::seconds(20)) {
+  const auto deadline = std::chrono::steady_clock::now() + patience;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return true;
+}
 
 class PlanoraProcessTest : public ::testing::Test {
  protected:
@@ -141,12 +152,7 @@ class PlanoraProcessTest : public ::testing::Test {
   }
   // Waits until the program has said `text` on standard error; whether it did.
   bool WaitForStandardError(const std::string& text, std::chrono::seconds patience = std::chrono::seconds(20)) const {
-    const auto deadline = std::chrono::steady_clock::now() + patience;
-    while (StandardError().find(text) == std::string::npos) {
-      if (std::chrono::steady_clock::now() >= deadline) return false;
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return true;
+    return WaitUntil([&] { return StandardError().find(text) != std::string::npos; }, patience);
   }
 
   TempFolder folder_{"planora-process-"};
