@@ -6,6 +6,7 @@
 
 #include "only_user_security_win32.h"
 #include "system_message_win32.h"
+#include "user_instance_win32.h"
 
 namespace planora {
 
@@ -225,6 +226,22 @@ void CommandPipeServer::AnswerWaiting(const std::function<std::string(const std:
   changed_.notify_all();
 }
 
+namespace {
+
+// Whether the pipe's server runs as the user `sid`: a pipe of that name made
+// by another user first (before planora) must never be told a command.
+bool ServedBy(HANDLE pipe, const std::string& sid) {
+  ULONG serverId = 0;
+  if (!GetNamedPipeServerProcessId(pipe, &serverId)) return false;
+  HANDLE server = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, serverId);
+  if (server == nullptr) return false;
+  const std::optional<std::string> serverSid = UserSidOf(server);
+  CloseHandle(server);
+  return serverSid == sid;
+}
+
+}  // namespace
+
 std::optional<std::string> AskCommandPipe(const std::string& sid, const std::string& requestLine,
                                           Clock::time_point deadline) {
   const std::string name = CommandPipeName(sid);
@@ -239,6 +256,10 @@ std::optional<std::string> AskCommandPipe(const std::string& sid, const std::str
     // Serving another client: its turn ends within the server's patience.
     if (Clock::now() >= deadline) throw std::runtime_error(kNoAnswer);
     WaitNamedPipeA(name.c_str(), std::clamp<DWORD>(MillisecondsUntil(deadline), 1, 100));
+  }
+  if (!ServedBy(pipe, sid)) {
+    CloseHandle(pipe);
+    throw std::runtime_error("Cannot reach the running planora: " + name + " is not served by this user");
   }
   // From here the server counts its patience too, and gives up first.
   const auto answerDeadline = Clock::now() + kCommandPatience;

@@ -28,24 +28,26 @@ std::string CommandName(const std::string& sid) { return "Global\\planora-comman
 
 }  // namespace
 
-std::string CurrentUserSid() {
+std::optional<std::string> UserSidOf(HANDLE process) {
   HANDLE token = nullptr;
-  if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) {
-    throw std::runtime_error("Cannot read this user's identity");
-  }
+  if (!OpenProcessToken(process, TOKEN_QUERY, &token)) return std::nullopt;
   DWORD size = 0;
   GetTokenInformation(token, TokenUser, nullptr, 0, &size);
   std::vector<unsigned char> buffer(size == 0 ? 1 : size);
   const BOOL read = GetTokenInformation(token, TokenUser, buffer.data(), size, &size);
   CloseHandle(token);
-  if (!read) throw std::runtime_error("Cannot read this user's identity");
+  if (!read) return std::nullopt;
   char* text = nullptr;
-  if (!ConvertSidToStringSidA(reinterpret_cast<TOKEN_USER*>(buffer.data())->User.Sid, &text)) {
-    throw std::runtime_error("Cannot read this user's identity");
-  }
+  if (!ConvertSidToStringSidA(reinterpret_cast<TOKEN_USER*>(buffer.data())->User.Sid, &text)) return std::nullopt;
   std::string sid(text);
   LocalFree(text);
   return sid;
+}
+
+std::string CurrentUserSid() {
+  std::optional<std::string> sid = UserSidOf(GetCurrentProcess());
+  if (!sid) throw std::runtime_error("Cannot read this user's identity");
+  return *sid;
 }
 
 UserInstanceLock::UserInstanceLock() : sid_(CurrentUserSid()) {

@@ -27,6 +27,10 @@ namespace planora {
 // The SID of the user that runs this process, as text ("S-1-5-21-...").
 // Throws "Cannot read this user's identity".
 std::string CurrentUserSid();
+// The SID of the user that runs `process` (opened with
+// PROCESS_QUERY_LIMITED_INFORMATION at least), as text; none when it cannot
+// be read.
+std::optional<std::string> UserSidOf(HANDLE process);
 
 class UserInstanceLock {
  public:

@@ -88,6 +88,23 @@ TEST(CommandPipe, ARequestNobodyTakesIsDroppedAndTheCallerToldSo) {
   EXPECT_FALSE(ran);
 }
 
+// A pipe of the user's name served by a process of another user (one that
+// made it before planora did) is never told a command. Here the server is
+// this process under a pipe named for another SID, which the caller asks.
+TEST(CommandPipe, APipeServedByAnotherUserIsNeverToldTheCommand) {
+  const std::string otherSid = "S-1-5-21-1-2-3-1001";
+  ASSERT_NE(otherSid, CurrentUserSid());
+  std::atomic<bool> woken{false};
+  CommandPipeServer server(otherSid, [&] { woken = true; });
+  try {
+    AskCommandPipe(otherSid, "command\t--set\t3\tarmed=yes\n", SteadyClock::now() + kCommandPatience);
+    ADD_FAILURE() << "the command went to another user's pipe";
+  } catch (const std::runtime_error& error) {
+    EXPECT_EQ(std::string(error.what()).rfind("Cannot reach the running planora: ", 0), 0U) << error.what();
+  }
+  EXPECT_FALSE(woken);
+}
+
 TEST(CommandPipe, AStoppedServerIsNoLongerThere) {
   AnsweringServer answering(true);
   answering.server().StopListening();
