@@ -67,9 +67,9 @@ std::string_view ReasonName(LateReason reason) {
   return "";
 }
 
-std::string MomentText(const LocalMoment& when) {
-  const Date& date = when.local.date;
-  const TimeOfDay time = when.local.time;
+std::string LocalTimeText(const DateTime& when) {
+  const Date& date = when.date;
+  const TimeOfDay time = when.time;
   std::string text;
   AppendNumber(text, date.year, 4);
   text += '-';
@@ -82,6 +82,11 @@ std::string MomentText(const LocalMoment& when) {
   AppendNumber(text, time.Minute(), 2);
   text += ':';
   AppendNumber(text, time.Second(), 2);
+  return text;
+}
+
+std::string MomentText(const LocalMoment& when) {
+  std::string text = LocalTimeText(when.local);
   // The offset in whole minutes, as +hhmm or -hhmm.
   const long long minutes = std::llabs(static_cast<long long>(when.utcOffsetSeconds)) / 60;
   text += when.utcOffsetSeconds < 0 ? " -" : " +";
@@ -204,7 +209,5 @@ std::string NoteLine(const LocalMoment& when, std::string_view what) {
   line += EscapeControls(what);
   return line;
 }
-
-std::string PowerLine(const LocalMoment& when, std::string_view what) { return NoteLine(when, what); }
 
 }  // namespace planora

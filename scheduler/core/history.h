@@ -57,21 +57,21 @@ std::string HistoryLine(const HistoryEntry& entry);
 //   2026-03-30 07:12:04 +0200 gap of 28800 s (resume): replayed slot 11 start; left out slot 13 run-file
 std::string GapLine(const LocalMoment& when, long long gapSeconds, LateReason reason, const std::string& what);
 
-// A line of its own about the program: the moment, then what it says, e.g.
+// A line of its own about the program or the computer's sleep: the moment,
+// then what it says, e.g.
 //   2026-03-29 21:00:00 +0200 viewer "../Vidmora.exe" not found: no file "/home/anna/Vidmora.exe"
-std::string NoteLine(const LocalMoment& when, std::string_view what);
-
-// A line about the computer's sleep: the moment, then what happened, e.g.
 //   2026-03-29 21:30:00 +0200 keep awake for slot 3 "film": taken
 //   2026-03-29 23:00:00 +0200 keep awake: released
 //   2026-03-29 23:00:00 +0200 wake time 2026-03-30 21:28:00 +0200 for slot 3 "film"
 //   2026-03-30 21:31:00 +0200 wake time none
-std::string PowerLine(const LocalMoment& when, std::string_view what);
+std::string NoteLine(const LocalMoment& when, std::string_view what);
 
 // The parts of a line, for those who build or read lines of their own.
 std::string_view KindName(LaunchKind kind);      // "start", "stop", "shut-down", "run-file"
 std::string_view ReasonName(LateReason reason);  // "", "stall", "time step", "daylight saving", "resume"
-// "2026-03-29 03:00:00 +0200": the ISO date, the time to the second, the offset.
+// "2026-03-29 03:00:00": the ISO date and the time to the second.
+std::string LocalTimeText(const DateTime& when);
+// "2026-03-29 03:00:00 +0200": LocalTimeText, then the offset.
 std::string MomentText(const LocalMoment& when);
 // `text` with every control character escaped as described at HistoryLine.
 std::string EscapeControls(std::string_view text);

@@ -75,7 +75,7 @@ void PowerKeeper::Release() {
 void PowerKeeper::Write(const std::string& text) {
   if (history_ == nullptr) return;
   const ClockReading now = clock_.Read();
-  history_->Append(PowerLine({now.local, now.utcOffsetSeconds}, text));
+  history_->Append(NoteLine({now.local, now.utcOffsetSeconds}, text));
 }
 
 }  // namespace planora

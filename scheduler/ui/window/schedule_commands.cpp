@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
-#include <cstdio>
 #include <exception>
 #include <map>
 #include <stdexcept>
 
 #include "civil_date.h"
+#include "history.h"
 #include "model_fields.h"
 #include "next_start.h"
 #include "power_keeper.h"
@@ -202,13 +202,6 @@ void ApplyTo(SchedulerWindow& window, const Edit& edit) {
 
 // The listing's times: 24-hour, whatever the user's locale.
 std::string ListTime(TimeOfDay time) { return TimeText(TimeFormat{}, time); }
-
-std::string ListMoment(const DateTime& when) {
-  char date[16];
-  std::snprintf(date, sizeof date, "%04d-%02d-%02d", when.date.year % 10000, when.date.month % 100,
-                when.date.day % 100);
-  return std::string(date) + " " + ListTime(when.time);
-}
 
 std::string_view KindWord(int slot) {
   switch (Slot(slot).kind) {
@@ -473,9 +466,9 @@ std::string ScheduleListing(const Schedule& schedule, const DateTime& now) {
   for (int slot = 1; slot <= kSlotCount; ++slot) text += SlotLine(schedule, slot);
   const std::optional<NextStart> next = NextRecordingStart(schedule, now);
   if (next) {
-    text += "next start\t" + ListMoment(next->when) + "\t" + std::to_string(next->slot) + "\n";
-    text +=
-        "next wake\t" + ListMoment(FromLocalSeconds(LocalSeconds(next->when) - PowerKeeper::kWakeLeadSeconds)) + "\n";
+    text += "next start\t" + LocalTimeText(next->when) + "\t" + std::to_string(next->slot) + "\n";
+    text += "next wake\t" + LocalTimeText(FromLocalSeconds(LocalSeconds(next->when) - PowerKeeper::kWakeLeadSeconds)) +
+            "\n";
   } else {
     text += "next start\tnone\nnext wake\tnone\n";
   }

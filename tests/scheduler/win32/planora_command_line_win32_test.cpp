@@ -111,16 +111,6 @@ class PlanoraCommandLine : public PlanoraWin32 {
     ASSERT_TRUE(WaitFor([&] { return TextOf(NameBox(3)) == schedule.Recording(3).name; }, 20s));
   }
 
-  HWND NameBox(int slot) {
-    for (const ui::RecordingRowDesign& row : ui::kRecordingRows) {
-      if (row.slot == slot) {
-        const ui::Box& box = ui::kNameBox;
-        return ControlAt(window_, "Edit", {box.left, row.nameTop, box.width, box.height});
-      }
-    }
-    return nullptr;
-  }
-
   std::string oldPath_;
 };
 

@@ -230,6 +230,16 @@ HWND PlanoraWin32::FindControl(const std::string& className, const std::string& 
   return search.found;
 }
 
+HWND PlanoraWin32::NameBox(int slot) {
+  for (const ui::RecordingRowDesign& row : ui::kRecordingRows) {
+    if (row.slot == slot) {
+      const ui::Box& box = ui::kNameBox;
+      return ControlAt(window_, "Edit", {box.left, row.nameTop, box.width, box.height});
+    }
+  }
+  return nullptr;
+}
+
 HWND PlanoraWin32::ControlAt(HWND parent, const std::string& className, const Place& place) {
   for (HWND child : Controls(parent)) {
     if (ClassOf(child) == className && PlaceOf(child) == place) return child;

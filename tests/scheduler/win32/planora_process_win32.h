@@ -68,6 +68,8 @@ class PlanoraWin32 : public ::testing::Test {
   HWND FindControl(const std::string& className, const std::string& text);
   // The window's control of `className` at `place` within `parent`.
   HWND ControlAt(HWND parent, const std::string& className, const Place& place);
+  // Recording slot `slot`'s name box (nullptr if none).
+  HWND NameBox(int slot);
   // The window's direct controls and those of its group box, in Z order.
   std::vector<HWND> Controls(HWND parent);
 

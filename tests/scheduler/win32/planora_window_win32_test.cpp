@@ -100,15 +100,6 @@ class PlanoraWindow : public PlanoraWin32 {
   }
 
   HWND GroupBox() { return FindControl("Button", std::string(ui::kGroupBox.caption)); }
-  HWND NameBox(int slot) {
-    for (const ui::RecordingRowDesign& row : ui::kRecordingRows) {
-      if (row.slot == slot) {
-        const ui::Box& box = ui::kNameBox;
-        return ControlAt(window_, "Edit", {box.left, row.nameTop, box.width, box.height});
-      }
-    }
-    return nullptr;
-  }
   HWND ChannelBox(int slot) {
     for (const ui::RecordingRowDesign& row : ui::kRecordingRows) {
       if (row.slot == slot) {
