@@ -168,15 +168,27 @@ void SchedulerWindow::SessionEnding() {
 
 // The tick's launches come first, as close to the second's start as they can:
 // the clock display shows the second that the tick began in, set after them,
-// and the store's put-off work waits until they are done.
+// and the store's put-off work waits until they are done. A viewer just
+// launched is still loading when the tick ends, and the checkpoint's disk sync
+// would slow its start: after a second with a launch, the checkpoint waits for
+// the first second without one, a minute at most. The saves are in the store's
+// log already; only their move into the main file waits.
 void SchedulerWindow::TimerTick() {
   const TimeOfDay now = services_.clock.Now();
+  const long long launchesBefore = launchesMade_;
   {
     const LaunchesFirst first(*this);
     Guarded([this] { Tick(schedule_, services_.clock, services_.format, *this); });
   }
   if (clockDisplayShown_) view_.SetClockDisplay(now);
-  if (registry_) registry_->Checkpoint();
+  if (registry_) {
+    if (launchesMade_ != launchesBefore && checkpointWaits_ < kCheckpointMaxWaits) {
+      ++checkpointWaits_;
+    } else {
+      checkpointWaits_ = 0;
+      registry_->Checkpoint();
+    }
+  }
   RetryUnreadStore();
 }
 
@@ -428,6 +440,7 @@ void SchedulerWindow::Fields::Saved() {
 // comes back through LaunchFinished; a stop counts at once, so that a start
 // still waiting never puts its recording back among the running ones.
 void SchedulerWindow::Launch(const std::string& file, const std::string& parameters) {
+  ++launchesMade_;
   const std::optional<std::pair<int, LaunchKind>> announced = std::exchange(announced_, std::nullopt);
   LaunchRecord record;
   record.entry.notSaved = std::exchange(notSaved_, std::string());

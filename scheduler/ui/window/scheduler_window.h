@@ -272,6 +272,12 @@ class SchedulerWindow : private EffectSink {
   // The launches handed to startLaunch that have not returned, by id.
   std::map<long long, LaunchRecord> waiting_;
   long long nextLaunchId_ = 1;
+  // Every launch counts, so that a tick knows whether it made one; a tick
+  // that did puts the store's checkpoint off, up to kCheckpointMaxWaits times
+  // in a row.
+  long long launchesMade_ = 0;
+  static constexpr int kCheckpointMaxWaits = 60;
+  int checkpointWaits_ = 0;
 };
 
 }  // namespace planora

@@ -106,6 +106,30 @@ TEST_F(SchedulerWindowLaunchTest, EachLaunchIsHandedToItsQueueAndCountsWhenItRet
   EXPECT_EQ(window->launchesWaiting(), 0u);
 }
 
+// A viewer just launched is still loading when its tick ends: the store's
+// checkpoint (a disk sync) waits for the first second without a launch, and
+// for a minute at most when every second launches.
+TEST_F(SchedulerWindowLaunchTest, ACheckpointWaitsForASecondWithoutALaunchAMinuteAtMost) {
+  int checkpoints = 0;
+  registry.onCheckpoint = [&] { ++checkpoints; };
+  FireAt(At(12, 4, 59));
+  EXPECT_EQ(checkpoints, 1);  // no launch: at once
+  FireAt(At(12, 5, 0));
+  EXPECT_EQ(handed.size(), 1u);
+  EXPECT_EQ(checkpoints, 1);  // the run file's launch goes first
+  FireAt(At(12, 5, 1));
+  EXPECT_EQ(checkpoints, 2);
+
+  // A launch in every second: the 61st checkpoints after its launch.
+  window->CheckBoxToggled(11, false);
+  for (int s = 0; s < 61; ++s) {
+    window->TimeEdited(8, Field::Start, test::Plus(At(12, 6, 0), s));
+    FireAt(test::Plus(At(12, 6, 0), s));
+    EXPECT_EQ(checkpoints, s < 60 ? 2 : 3) << s;
+  }
+  EXPECT_EQ(handed.size(), 62u);
+}
+
 TEST_F(SchedulerWindowLaunchTest, AStartReturningAfterItsStopLeavesNothingRunning) {
   FireAt(At(12, 10, 0));
   FireAt(At(12, 20, 0));

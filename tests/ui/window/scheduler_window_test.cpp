@@ -390,7 +390,8 @@ TEST_F(SchedulerWindowTest, ATickCarriesOutItsEffectsInOrder) {
 }
 
 // The launch comes first; the clock display, showing the second the tick
-// began in, and the store's put-off work come after it.
+// began in, comes after it, and the store's put-off work waits for a second
+// without a launch.
 TEST_F(SchedulerWindowTest, ATicksLaunchComesBeforeTheClockDisplayAndTheCheckpoint) {
   StoreASchedule();
   struct LoggingClockView : FakeView {
@@ -411,8 +412,13 @@ TEST_F(SchedulerWindowTest, ATicksLaunchComesBeforeTheClockDisplayAndTheCheckpoi
   window->TimerTick();
   EXPECT_EQ(view.log, (std::vector<std::string>{
                           "launch ../Vidmora.exe /Minimize /CH:\"RAI1\" /StartRecord:\"film__12-08-2004 21:30:00.mpg\"",
-                          "clock display", "checkpoint"}));
+                          "clock display"}));
   EXPECT_EQ(shown.clock, At(21, 30, 0, 5));
+
+  view.log.clear();
+  clock.Set(At(21, 30, 1, 5));
+  window->TimerTick();
+  EXPECT_EQ(view.log, (std::vector<std::string>{"clock display", "checkpoint"}));
 }
 
 // Between a tick and its launches comes only the save before a start: the
