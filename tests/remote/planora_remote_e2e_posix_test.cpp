@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <ctime>
 #include <filesystem>
@@ -58,9 +59,10 @@ struct Reply {
 };
 
 // Writes `request` whole to the server (at 127.0.0.1, or at ::1 with `v6`)
-// and reads until the server closes the connection or stays silent for two
-// seconds.
-Reply Exchange(std::uint16_t port, const std::string& request, bool v6 = false) {
+// and reads until the server closes the connection or stays silent for
+// `silence`.
+Reply Exchange(std::uint16_t port, const std::string& request, bool v6 = false,
+               std::chrono::milliseconds silence = 2s) {
   Reply reply;
   const int fd = ::socket(v6 ? AF_INET6 : AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   EXPECT_NE(fd, -1);
@@ -88,7 +90,7 @@ Reply Exchange(std::uint16_t port, const std::string& request, bool v6 = false) 
   std::string received;
   for (;;) {
     pollfd ready{fd, POLLIN, 0};
-    if (::poll(&ready, 1, 2000) <= 0) break;
+    if (::poll(&ready, 1, static_cast<int>(silence.count())) <= 0) break;
     char buffer[4096];
     const ssize_t got = ::recv(fd, buffer, sizeof buffer, 0);
     if (got <= 0) {
@@ -374,6 +376,54 @@ TEST_F(PlanoraRemote, ConnectionsAreBounded) {
   std::this_thread::sleep_for(300ms);
   EXPECT_EQ(Exchange(port_, "GET /api/schedule HTTP/1.1\r\nHost: " + HostText() + "\r\n\r\n").status, 401);
   for (std::size_t i = 1; i < idle.size(); ++i) ::close(idle[i]);
+}
+
+// A hung planora (stopped) holds up the requests that wait for it, and
+// nothing else: meanwhile a login, the owner's routes and a refusal are
+// answered; a bounded number (8, kRelayWaitingLimit) waits behind the one in
+// hand, and the next is refused at once; once planora goes on, each waiting
+// request gets its answer.
+TEST_F(PlanoraRemote, AHungPlanoraHoldsUpOnlyTheRequestsThatWaitForIt) {
+  StartPlanora();
+  StartRemote();
+  owner_ = LogIn(secret_, "");
+  ASSERT_EQ(kill(pid_, SIGSTOP), 0);
+  std::atomic<int> answered = 0;
+  std::vector<Reply> waited(9);
+  std::vector<std::thread> waiting;
+  const auto wait = [&](std::size_t i, const std::string& request) {
+    waiting.emplace_back([&, i, request] {
+      waited[i] = Exchange(port_, request, false, 20s);
+      ++answered;
+    });
+  };
+  wait(0, Raw("PUT", "/api/slots/3", R"({"name": "film"})", owner_));
+  std::this_thread::sleep_for(500ms);  // in the relay's hands
+
+  const Reply pairing = Ask("POST", "/api/pairing", "{}", owner_);
+  EXPECT_EQ(pairing.status, 200) << pairing.body;
+  const std::string phone = LogIn(pairing.Parsed()["code"].get<std::string>(), "living-room phone");
+  EXPECT_EQ(Ask("GET", "/api/devices", "", owner_).status, 200);
+  EXPECT_EQ(Ask("GET", "/api/schedule").status, 401);
+  EXPECT_EQ(Exchange(port_, "GET /api/schedule HTTP/1.1\r\nHost: planora.example\r\n\r\n").status, 421);
+  EXPECT_EQ(answered, 0) << "the write was answered while planora was stopped";
+
+  for (std::size_t i = 1; i < waited.size(); ++i) wait(i, Raw("GET", "/api/schedule", "", phone));
+  std::this_thread::sleep_for(500ms);  // all waiting
+  const Reply refused = Ask("GET", "/api/schedule", "", phone);
+  EXPECT_EQ(refused.status, 503) << refused.body;
+  EXPECT_EQ(refused.Header("Retry-After"), "5");
+  EXPECT_TRUE(refused.closed);
+  EXPECT_EQ(answered, 0);
+
+  ASSERT_EQ(kill(pid_, SIGCONT), 0);
+  for (std::thread& thread : waiting) thread.join();
+  EXPECT_EQ(waited[0].status, 200) << waited[0].body;
+  EXPECT_EQ(waited[0].Parsed()["name"], "film");
+  for (std::size_t i = 1; i < waited.size(); ++i) {
+    EXPECT_EQ(waited[i].status, 200) << i << ": " << waited[i].body;
+    EXPECT_EQ(waited[i].Parsed()["slots"][2]["name"], "film") << i;
+  }
 }
 
 TEST_F(PlanoraRemote, WithNoCopyRunningReadsComeFromTheStoreAndWritesAreRefused) {
