@@ -31,6 +31,7 @@
 #include "system_clock.h"
 #include "system_posix.h"
 #include "times.h"
+#include "xdg_open_stand_in.h"
 
 namespace planora {
 namespace {
@@ -118,10 +119,13 @@ class PlanoraRemote : public test::PlanoraProcessTest {
     PlanoraProcessTest::TearDown();
   }
 
-  // Starts planora-remote on a free port and reads its one line.
-  void StartRemote() {
-    Spawn(remote_, {}, root_ / "remote-err.txt", {"--port", "0", "--no-browser"}, root_ / "remote-out.txt",
-          PLANORA_REMOTE_BINARY);
+  // Starts planora-remote on a free port and reads its one line; `args`
+  // after the port's, `extra` into its environment as Spawn puts them.
+  void StartRemote(const std::vector<std::string>& args = {"--no-browser"},
+                   const std::vector<std::string>& extra = {}) {
+    std::vector<std::string> all = {"--port", "0"};
+    all.insert(all.end(), args.begin(), args.end());
+    Spawn(remote_, extra, root_ / "remote-err.txt", all, root_ / "remote-out.txt", PLANORA_REMOTE_BINARY);
     ASSERT_TRUE(WaitUntil([&] { return StandardError(root_ / "remote-out.txt").ends_with("\n"); }))
         << StandardError(root_ / "remote-err.txt");
     const std::string line = StandardError(root_ / "remote-out.txt");
@@ -424,6 +428,38 @@ TEST_F(PlanoraRemote, AHungPlanoraHoldsUpOnlyTheRequestsThatWaitForIt) {
     EXPECT_EQ(waited[i].status, 200) << i << ": " << waited[i].body;
     EXPECT_EQ(waited[i].Parsed()["slots"][2]["name"], "film") << i;
   }
+}
+
+// Without --no-browser, the one-time URL opens in the default browser
+// through a file that only the user can read: xdg-open (a stand-in first on
+// PATH) is given the file's name, never the secret, and what it prints
+// stays off the user's line. The file goes when planora-remote ends.
+TEST_F(PlanoraRemote, TheBrowserOpensTheOneTimeUrlThroughAFileForTheUserAlone) {
+  const fs::path log = root_ / "xdg-open";
+  remote::test::WriteXdgOpenStandIn(root_ / "bin", log);
+  const char* path = std::getenv("PATH");
+  StartRemote({}, {"PATH=" + (root_ / "bin").string() + ":" + (path != nullptr ? path : "/usr/bin:/bin")});
+  ASSERT_TRUE(WaitUntil([&] { return fs::exists(log / "args"); })) << StandardError(root_ / "remote-err.txt");
+  const std::string args = test::ReadBytes(log / "args");
+  const fs::path file = args.substr(0, args.size() - 1);
+  EXPECT_EQ(args, file.string() + "\n") << "the file's name alone";
+  EXPECT_EQ(args.find(secret_), std::string::npos);
+  EXPECT_EQ(file.parent_path(), runtime_ / "planora");
+  EXPECT_EQ(test::ReadBytes(log / "mode"), "600\n");
+  const std::string url = "http://127.0.0.1:" + std::to_string(port_) + "/#" + secret_;
+  const std::string page = test::ReadBytes(log / "page");
+  EXPECT_NE(page.find("<meta http-equiv=\"refresh\" content=\"0; url=" + url + "\">"), std::string::npos) << page;
+  EXPECT_NE(page.find("<a href=\"" + url + "\">"), std::string::npos) << page;
+  std::this_thread::sleep_for(200ms);  // anything that the stand-in printed has come
+  EXPECT_EQ(StandardError(root_ / "remote-out.txt"), url + "\n");
+  EXPECT_EQ(StandardError(root_ / "remote-err.txt"), "");
+  // The page's secret lets the browser in, once.
+  EXPECT_EQ(LogIn(secret_, "").substr(0, 16), "planora_session=");
+
+  EXPECT_TRUE(fs::exists(file));
+  ASSERT_EQ(kill(remote_, SIGTERM), 0);
+  EXPECT_EQ(WaitForExit(remote_, 10s), 0);
+  EXPECT_FALSE(fs::exists(file));
 }
 
 TEST_F(PlanoraRemote, WithNoCopyRunningReadsComeFromTheStoreAndWritesAreRefused) {
