@@ -61,12 +61,19 @@ struct Reply {
 
 // Writes `request` whole to the server (at 127.0.0.1, or at ::1 with `v6`)
 // and reads until the server closes the connection or stays silent for
-// `silence`.
-Reply Exchange(std::uint16_t port, const std::string& request, bool v6 = false,
-               std::chrono::milliseconds silence = 2s) {
+// `silence`. From the loopback address `from` (IPv4) when given: a peer of
+// its own.
+Reply Exchange(std::uint16_t port, const std::string& request, bool v6 = false, std::chrono::milliseconds silence = 2s,
+               const std::string& from = "") {
   Reply reply;
   const int fd = ::socket(v6 ? AF_INET6 : AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   EXPECT_NE(fd, -1);
+  if (!from.empty()) {
+    sockaddr_in source{};
+    source.sin_family = AF_INET;
+    EXPECT_EQ(::inet_pton(AF_INET, from.c_str(), &source.sin_addr), 1) << from;
+    EXPECT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&source), sizeof source), 0) << from;
+  }
   sockaddr_in address{};
   address.sin_family = AF_INET;
   address.sin_port = htons(port);
@@ -380,6 +387,84 @@ TEST_F(PlanoraRemote, ConnectionsAreBounded) {
   std::this_thread::sleep_for(300ms);
   EXPECT_EQ(Exchange(port_, "GET /api/schedule HTTP/1.1\r\nHost: " + HostText() + "\r\n\r\n").status, 401);
   for (std::size_t i = 1; i < idle.size(); ++i) ::close(idle[i]);
+}
+
+// A pairing lets one device in, once, by its code or its QR code's secret;
+// five wrong codes close it (from five addresses, none of which the pause
+// after failed logins slows) until the user opens a new one.
+TEST_F(PlanoraRemote, APairingLetsOneDeviceInOnceAndFiveWrongCodesCloseIt) {
+  StartRemote();
+  owner_ = LogIn(secret_, "");
+  const auto pair = [&] {
+    const Reply pairing = Ask("POST", "/api/pairing", "{}", owner_);
+    EXPECT_EQ(pairing.status, 200) << pairing.body;
+    return pairing.Parsed();
+  };
+  // The code, or the secret, as a device at `from` offers it.
+  const auto offer = [&](const std::string& secret, const std::string& from) {
+    return Exchange(port_, Raw("POST", "/api/session", Json{{"secret", secret}, {"device", "phone"}}.dump()), false, 2s,
+                    from);
+  };
+  const auto secretOf = [](const Json& ticket) {
+    const std::string url = ticket["url"];
+    return url.substr(url.find('#') + 1);
+  };
+
+  const Json first = pair();
+  const Reply paired = offer(first["code"], "127.0.0.2");
+  EXPECT_EQ(paired.status, 200) << paired.body;
+  EXPECT_EQ(offer(first["code"], "127.0.0.3").status, 401) << "a code counts once";
+  EXPECT_EQ(offer(secretOf(first), "127.0.0.4").status, 401) << "and its secret with it";
+
+  const Json second = pair();
+  const Json third = pair();
+  // A new pairing ends the one before, whose code is now a wrong one.
+  EXPECT_EQ(offer(second["code"], "127.0.0.5").status, 401);
+  std::string wrong = third["code"];
+  wrong.back() = wrong.back() == 'Z' ? 'Y' : 'Z';
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(offer(wrong, "127.0.0." + std::to_string(10 + i)).status, 401);  // with the one before: five
+  }
+  const Reply closed = offer(third["code"], "127.0.0.20");
+  EXPECT_EQ(closed.status, 401) << "closed by five wrong codes";
+  EXPECT_EQ(offer(secretOf(third), "127.0.0.21").status, 401);
+
+  const Json reopened = pair();
+  const Reply again = offer(reopened["code"], "127.0.0.22");
+  EXPECT_EQ(again.status, 200) << again.body;
+  const Reply devices = Ask("GET", "/api/devices", "", owner_);
+  EXPECT_EQ(devices.Parsed().size(), 2U) << devices.body;
+}
+
+// After three failed logins an address waits a second before it is heard
+// again, even with the right code, and twice as long after its next
+// failure; another address is heard meanwhile.
+TEST_F(PlanoraRemote, FailedLoginsArePausedPerAddress) {
+  StartRemote();
+  owner_ = LogIn(secret_, "");
+  const Reply pairing = Ask("POST", "/api/pairing", "{}", owner_);
+  ASSERT_EQ(pairing.status, 200) << pairing.body;
+  const std::string code = pairing.Parsed()["code"];
+  const auto offer = [&](const std::string& secret, const std::string& from) {
+    return Exchange(port_, Raw("POST", "/api/session", Json{{"secret", secret}, {"device", "phone"}}.dump()), false, 2s,
+                    from);
+  };
+  const std::string guesser = "127.0.0.30";
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(offer("guess" + std::to_string(i), guesser).status, 401) << i;
+  const Reply paused = offer(code, guesser);
+  EXPECT_EQ(paused.status, 429) << paused.body;
+  EXPECT_EQ(paused.Header("Retry-After"), "1");
+  EXPECT_EQ(paused.Parsed()["error"], "Too many failed logins: wait");
+
+  std::this_thread::sleep_for(1100ms);
+  EXPECT_EQ(offer("guess3", guesser).status, 401);  // heard again, and wrong
+  const Reply longer = offer(code, guesser);
+  EXPECT_EQ(longer.status, 429);
+  EXPECT_EQ(longer.Header("Retry-After"), "2");
+
+  // The pauses of one address are not another's; the code still counts.
+  const Reply other = offer(code, "127.0.0.31");
+  EXPECT_EQ(other.status, 200) << other.body;
 }
 
 // A hung planora (stopped) holds up the requests that wait for it, and
