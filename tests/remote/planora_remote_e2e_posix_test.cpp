@@ -6,9 +6,12 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sched.h>
 #include <signal.h>
+#include <spawn.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -19,6 +22,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <thread>
@@ -48,7 +52,9 @@ struct Reply {
   int status = 0;
   std::string head;  // the status line and the headers
   std::string body;
-  bool closed = false;  // the server closed the connection without being asked
+  bool connected = false;
+  bool closed = false;   // the server closed the connection without being asked
+  std::string received;  // every byte
   std::string Header(std::string_view name) const {
     const std::string key = "\r\n" + std::string(name) + ": ";
     const std::size_t at = head.find(key);
@@ -59,43 +65,51 @@ struct Reply {
   Json Parsed() const { return Json::parse(body, nullptr, false); }
 };
 
-// Writes `request` whole to the server (at 127.0.0.1, or at ::1 with `v6`)
-// and reads until the server closes the connection or stays silent for
-// `silence`. From the loopback address `from` (IPv4) when given: a peer of
-// its own.
-Reply Exchange(std::uint16_t port, const std::string& request, bool v6 = false, std::chrono::milliseconds silence = 2s,
-               const std::string& from = "") {
+// `text` (an IPv4 or an IPv6 address) and `port` as a socket's address.
+sockaddr_storage SocketAddress(const std::string& text, std::uint16_t port, socklen_t& length) {
+  sockaddr_storage storage{};
+  if (text.find(':') != std::string::npos) {
+    auto& address = reinterpret_cast<sockaddr_in6&>(storage);
+    address.sin6_family = AF_INET6;
+    address.sin6_port = htons(port);
+    EXPECT_EQ(::inet_pton(AF_INET6, text.c_str(), &address.sin6_addr), 1) << text;
+    length = sizeof address;
+  } else {
+    auto& address = reinterpret_cast<sockaddr_in&>(storage);
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    EXPECT_EQ(::inet_pton(AF_INET, text.c_str(), &address.sin_addr), 1) << text;
+    length = sizeof address;
+  }
+  return storage;
+}
+
+// Connects from the address `from` (any when empty) to `to`, writes
+// `request` whole and reads until the server closes the connection or stays
+// silent for `silence`. Not `connected` when no connection was made.
+Reply ExchangeBetween(const std::string& from, const std::string& to, std::uint16_t port, const std::string& request,
+                      std::chrono::milliseconds silence = 2s) {
   Reply reply;
-  const int fd = ::socket(v6 ? AF_INET6 : AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  socklen_t length = 0;
+  const sockaddr_storage address = SocketAddress(to, port, length);
+  const int fd = ::socket(address.ss_family, SOCK_STREAM | SOCK_CLOEXEC, 0);
   EXPECT_NE(fd, -1);
   if (!from.empty()) {
-    sockaddr_in source{};
-    source.sin_family = AF_INET;
-    EXPECT_EQ(::inet_pton(AF_INET, from.c_str(), &source.sin_addr), 1) << from;
-    EXPECT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&source), sizeof source), 0) << from;
+    socklen_t sourceLength = 0;
+    const sockaddr_storage source = SocketAddress(from, 0, sourceLength);
+    EXPECT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&source), sourceLength), 0) << from;
   }
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_port = htons(port);
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  sockaddr_in6 address6{};
-  address6.sin6_family = AF_INET6;
-  address6.sin6_port = htons(port);
-  address6.sin6_addr = in6addr_loopback;
-  const int connected = v6 ? ::connect(fd, reinterpret_cast<sockaddr*>(&address6), sizeof address6)
-                           : ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-  if (connected != 0) {
-    ADD_FAILURE() << "cannot connect";
+  if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), length) != 0) {
     ::close(fd);
     return reply;
   }
+  reply.connected = true;
   std::size_t sent = 0;
   while (sent < request.size()) {
     const ssize_t wrote = ::send(fd, request.data() + sent, request.size() - sent, MSG_NOSIGNAL);
     if (wrote <= 0) break;  // the server may close before a large request is all sent
     sent += static_cast<std::size_t>(wrote);
   }
-  std::string received;
   for (;;) {
     pollfd ready{fd, POLLIN, 0};
     if (::poll(&ready, 1, static_cast<int>(silence.count())) <= 0) break;
@@ -105,15 +119,45 @@ Reply Exchange(std::uint16_t port, const std::string& request, bool v6 = false, 
       reply.closed = true;
       break;
     }
-    received.append(buffer, static_cast<std::size_t>(got));
+    reply.received.append(buffer, static_cast<std::size_t>(got));
   }
   ::close(fd);
-  const std::size_t end = received.find("\r\n\r\n");
+  const std::size_t end = reply.received.find("\r\n\r\n");
   if (end == std::string::npos) return reply;
-  reply.head = received.substr(0, end);
-  reply.body = received.substr(end + 4);
+  reply.head = reply.received.substr(0, end);
+  reply.body = reply.received.substr(end + 4);
   if (reply.head.starts_with("HTTP/1.1 ")) reply.status = std::stoi(reply.head.substr(9, 3));
   return reply;
+}
+
+// ExchangeBetween with the server at 127.0.0.1, or at ::1 with `v6`; from
+// the loopback address `from` (IPv4) when given: a peer of its own.
+Reply Exchange(std::uint16_t port, const std::string& request, bool v6 = false, std::chrono::milliseconds silence = 2s,
+               const std::string& from = "") {
+  Reply reply = ExchangeBetween(from, v6 ? "::1" : "127.0.0.1", port, request, silence);
+  if (!reply.connected) ADD_FAILURE() << "cannot connect";
+  return reply;
+}
+
+// Runs `ip` (iproute2) with `args` in the calling thread's network
+// namespace; its exit status, or -1 when it could not be started.
+int RunIp(const std::vector<std::string>& args) {
+  std::vector<std::string> words = {"ip"};
+  words.insert(words.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  pid_t pid = 0;
+  const int error = posix_spawnp(&pid, "ip", &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (error != 0) return -1;
+  int status = 0;
+  while (::waitpid(pid, &status, 0) == -1 && errno == EINTR) {
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 class PlanoraRemote : public test::PlanoraProcessTest {
@@ -387,6 +431,103 @@ TEST_F(PlanoraRemote, ConnectionsAreBounded) {
   std::this_thread::sleep_for(300ms);
   EXPECT_EQ(Exchange(port_, "GET /api/schedule HTTP/1.1\r\nHost: " + HostText() + "\r\n\r\n").status, 401);
   for (std::size_t i = 1; i < idle.size(); ++i) ::close(idle[i]);
+}
+
+// A real connection over a link from another network namespace (a veth
+// pair): peers of the home network (10.x, 192.168.x, IPv6 unique-local) are
+// answered, while those of 203.0.113.0/24, of a VPN mesh that nobody named
+// (100.64.0.0/10) and of the IPv6 Internet are closed without a byte. The
+// test's process takes a network namespace of its own, so the machine's
+// network is left as it is. Only as root, where namespaces can be made.
+TEST_F(PlanoraRemote, PeersFromOutsideTheHomeNetworkAreClosedOnARealLink) {
+  if (::geteuid() != 0) GTEST_SKIP() << "network namespaces need root";
+  if (::unshare(CLONE_NEWNET) != 0) GTEST_SKIP() << "no network namespace: " << std::strerror(errno);
+  const int lo = RunIp({"link", "set", "lo", "up"});
+  if (lo == -1) GTEST_SKIP() << "ip (iproute2) is not installed";
+  ASSERT_EQ(lo, 0);
+  StartRemote();
+
+  struct Case {
+    std::string peer;
+    std::string server;
+    bool answered;
+  };
+  const Case cases[] = {
+      {"10.213.7.2", "10.213.7.1", true},      {"192.168.213.2", "192.168.213.1", true},
+      {"fd21:3::2", "fd21:3::1", true},        {"203.0.113.2", "203.0.113.1", false},
+      {"100.64.213.2", "100.64.213.1", false}, {"2001:db8:21::2", "2001:db8:21::1", false},
+  };
+  // The peers: a thread in a network namespace of its own, at the far end
+  // of the link, with an address of each case.
+  std::promise<pid_t> peerThread;
+  std::promise<bool> linked;
+  std::vector<Reply> replies(std::size(cases));
+  std::string peerFailure;
+  std::thread peers([&] {
+    if (::unshare(CLONE_NEWNET) != 0) {
+      peerThread.set_value(-1);
+      return;
+    }
+    peerThread.set_value(static_cast<pid_t>(::syscall(SYS_gettid)));
+    if (!linked.get_future().get()) return;
+    for (const Case& c : cases) {
+      const bool v6 = c.peer.find(':') != std::string::npos;
+      const std::vector<std::string> add = {"address", "add", c.peer + (v6 ? "/64" : "/24"), "dev", "pv1"};
+      if (RunIp(v6 ? std::vector<std::string>{"-6", "address", "add", c.peer + "/64", "dev", "pv1", "nodad"} : add) !=
+          0) {
+        peerFailure = "cannot give pv1 " + c.peer;
+        return;
+      }
+    }
+    if (RunIp({"link", "set", "pv1", "up"}) != 0) {
+      peerFailure = "cannot bring pv1 up";
+      return;
+    }
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+      const Case& c = cases[i];
+      const bool v6 = c.server.find(':') != std::string::npos;
+      const std::string host = (v6 ? "[" + c.server + "]" : c.server) + ":" + std::to_string(port_);
+      const std::string request = "GET /api/schedule HTTP/1.1\r\nHost: " + host + "\r\n\r\n";
+      // The link may take a moment to carry its first packets.
+      for (int attempt = 0; attempt < 50; ++attempt) {
+        replies[i] = ExchangeBetween(c.peer, c.server, port_, request);
+        if (replies[i].connected) break;
+        std::this_thread::sleep_for(100ms);
+      }
+    }
+  });
+  const pid_t peer = peerThread.get_future().get();
+  if (peer == -1) {
+    peers.join();
+    GTEST_SKIP() << "no second network namespace";
+  }
+  if (RunIp({"link", "add", "pv0", "type", "veth", "peer", "name", "pv1", "netns", std::to_string(peer)}) != 0) {
+    linked.set_value(false);
+    peers.join();
+    GTEST_SKIP() << "no veth pair can be made";
+  }
+  for (const Case& c : cases) {
+    const bool v6 = c.server.find(':') != std::string::npos;
+    const int added = v6 ? RunIp({"-6", "address", "add", c.server + "/64", "dev", "pv0", "nodad"})
+                         : RunIp({"address", "add", c.server + "/24", "dev", "pv0"});
+    EXPECT_EQ(added, 0) << c.server;
+  }
+  EXPECT_EQ(RunIp({"link", "set", "pv0", "up"}), 0);
+  linked.set_value(true);
+  peers.join();
+  ASSERT_EQ(peerFailure, "");
+
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    const Case& c = cases[i];
+    const Reply& reply = replies[i];
+    EXPECT_TRUE(reply.connected) << c.peer;
+    if (c.answered) {
+      EXPECT_EQ(reply.status, 401) << c.peer << ": " << reply.received;
+    } else {
+      EXPECT_TRUE(reply.closed) << c.peer;
+      EXPECT_EQ(reply.received, "") << c.peer;
+    }
+  }
 }
 
 // A pairing lets one device in, once, by its code or its QR code's secret;
