@@ -1,5 +1,8 @@
 #include "http_server_posix.h"
 
+#include <pthread.h>
+#include <signal.h>
+
 #include <boost/asio.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
@@ -244,8 +247,13 @@ struct HttpServer::Impl {
   tcp::acceptor v4{context};
   tcp::acceptor v6{context};
   // Before the context goes, the relay's thread has ended, and the
-  // connections held by its dropped jobs with it.
-  RelayQueue relay;
+  // connections held by its dropped jobs with it. SIGINT and SIGTERM are
+  // for the network thread's signal_set, never for a relay call's wait.
+  RelayQueue relay{kRelayWaitingLimit, [] {
+                     sigset_t all;
+                     sigfillset(&all);
+                     pthread_sigmask(SIG_BLOCK, &all, nullptr);
+                   }};
 };
 
 HttpServer::HttpServer(std::uint16_t port, PeerPolicy policy, RemoteApi& api)

@@ -5,7 +5,8 @@
 
 namespace planora::remote {
 
-RelayQueue::RelayQueue(std::size_t waitingLimit) : waitingLimit_(waitingLimit), thread_([this] { Serve(); }) {}
+RelayQueue::RelayQueue(std::size_t waitingLimit, std::function<void()> onStart)
+    : waitingLimit_(waitingLimit), thread_([this, onStart = std::move(onStart)] { Serve(onStart); }) {}
 
 RelayQueue::~RelayQueue() {
   std::deque<Job> dropped;
@@ -31,7 +32,8 @@ bool RelayQueue::TrySubmit(std::function<ApiResponse()> work, std::function<void
   return true;
 }
 
-void RelayQueue::Serve() {
+void RelayQueue::Serve(const std::function<void()>& onStart) {
+  if (onStart) onStart();
   for (;;) {
     Job job;
     {

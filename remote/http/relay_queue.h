@@ -22,7 +22,9 @@ inline constexpr std::size_t kRelayWaitingLimit = 8;
 
 class RelayQueue {
  public:
-  explicit RelayQueue(std::size_t waitingLimit = kRelayWaitingLimit);
+  // `onStart` runs first on the queue's thread (the POSIX binding blocks
+  // the signals there, so that they come to the network thread).
+  explicit RelayQueue(std::size_t waitingLimit = kRelayWaitingLimit, std::function<void()> onStart = {});
   // Lets the job in hand finish, drops those that wait (their `done` is
   // destroyed here, unrun) and joins the thread.
   ~RelayQueue();
@@ -39,7 +41,7 @@ class RelayQueue {
     std::function<ApiResponse()> work;
     std::function<void(ApiResponse)> done;
   };
-  void Serve();
+  void Serve(const std::function<void()>& onStart);
 
   const std::size_t waitingLimit_;
   std::mutex mutex_;

@@ -1,5 +1,5 @@
 // The relay's thread: jobs run one at a time in the order given, on a thread
-// other than the caller's; a bounded number wait; the rest are refused at
+// other than the caller's, after what starts it; a bounded number wait; the rest are refused at
 // once; at the end the job in hand finishes and the waiting ones are
 // dropped unrun.
 #include "relay_queue.h"
@@ -28,8 +28,13 @@ TEST(RelayQueueTest, JobsRunInTurnOffTheCallersThreadAndTheirAnswersComeBack) {
   std::vector<int> statuses;
   std::promise<void> allDone;
   std::thread::id ranOn;
+  std::thread::id startedOn;
   {
-    RelayQueue queue(4);
+    RelayQueue queue(4, [&] {
+      const std::lock_guard lock(mutex);
+      startedOn = std::this_thread::get_id();
+      order.push_back(-1);
+    });
     for (int i = 0; i < 3; ++i) {
       ASSERT_TRUE(queue.TrySubmit(
           [&, i] {
@@ -47,7 +52,8 @@ TEST(RelayQueueTest, JobsRunInTurnOffTheCallersThreadAndTheirAnswersComeBack) {
     }
     allDone.get_future().wait();
   }
-  EXPECT_EQ(order, (std::vector<int>{0, 1, 2}));
+  EXPECT_EQ(order, (std::vector<int>{-1, 0, 1, 2}));  // what starts the thread first
+  EXPECT_EQ(startedOn, ranOn);
   EXPECT_EQ(statuses, (std::vector<int>{200, 500, 202}));  // a job that throws answers 500
   EXPECT_NE(ranOn, std::this_thread::get_id());
 }
