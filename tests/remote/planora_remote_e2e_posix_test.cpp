@@ -639,7 +639,7 @@ TEST_F(PlanoraRemote, AHungPlanoraHoldsUpOnlyTheRequestsThatWaitForIt) {
   EXPECT_EQ(answered, 0) << "the write was answered while planora was stopped";
 
   for (std::size_t i = 1; i < waited.size(); ++i) wait(i, Raw("GET", "/api/schedule", "", phone));
-  std::this_thread::sleep_for(500ms);  // all waiting
+  std::this_thread::sleep_for(1s);  // all waiting
   const Reply refused = Ask("GET", "/api/schedule", "", phone);
   EXPECT_EQ(refused.status, 503) << refused.body;
   EXPECT_EQ(refused.Header("Retry-After"), "5");
