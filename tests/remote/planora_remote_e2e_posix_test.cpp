@@ -436,7 +436,8 @@ TEST_F(PlanoraRemote, ConnectionsAreBounded) {
 // A real connection over a link from another network namespace (a veth
 // pair): peers of the home network (10.x, 192.168.x, IPv6 unique-local) are
 // answered, while those of 203.0.113.0/24, of a VPN mesh that nobody named
-// (100.64.0.0/10) and of the IPv6 Internet are closed without a byte. The
+// (100.64.0.0/10) and of the IPv6 Internet are closed without a byte; the
+// mesh is answered where the user named it (--allow), and only it. The
 // test's process takes a network namespace of its own, so the machine's
 // network is left as it is. Only as root, where namespaces can be made.
 TEST_F(PlanoraRemote, PeersFromOutsideTheHomeNetworkAreClosedOnARealLink) {
@@ -447,15 +448,48 @@ TEST_F(PlanoraRemote, PeersFromOutsideTheHomeNetworkAreClosedOnARealLink) {
   ASSERT_EQ(lo, 0);
   StartRemote();
 
+  // A second planora-remote to which the user named the VPN mesh's range.
+  pid_t named = 0;
+  struct Ender {
+    pid_t& pid;
+    ~Ender() {
+      if (pid <= 0) return;
+      kill(pid, SIGKILL);
+      waitpid(pid, nullptr, 0);
+    }
+  } ender{named};
+  Spawn(named, {}, root_ / "named-err.txt", {"--port", "0", "--no-browser", "--allow", "100.64.0.0/10"},
+        root_ / "named-out.txt", PLANORA_REMOTE_BINARY);
+  ASSERT_TRUE(WaitUntil([&] { return StandardError(root_ / "named-out.txt").ends_with("\n"); }));
+  const std::string line = StandardError(root_ / "named-out.txt");
+  const std::uint16_t namedPort = static_cast<std::uint16_t>(std::stoi(line.substr(line.rfind(':') + 1)));
+
   struct Case {
     std::string peer;
     std::string server;
+    bool toNamed;  // to the planora-remote started with --allow 100.64.0.0/10
     bool answered;
   };
   const Case cases[] = {
-      {"10.213.7.2", "10.213.7.1", true},      {"192.168.213.2", "192.168.213.1", true},
-      {"fd21:3::2", "fd21:3::1", true},        {"203.0.113.2", "203.0.113.1", false},
-      {"100.64.213.2", "100.64.213.1", false}, {"2001:db8:21::2", "2001:db8:21::1", false},
+      {"10.213.7.2", "10.213.7.1", false, true},      {"192.168.213.2", "192.168.213.1", false, true},
+      {"fd21:3::2", "fd21:3::1", false, true},        {"203.0.113.2", "203.0.113.1", false, false},
+      {"100.64.213.2", "100.64.213.1", false, false}, {"2001:db8:21::2", "2001:db8:21::1", false, false},
+      {"100.64.213.2", "100.64.213.1", true, true},   {"203.0.113.2", "203.0.113.1", true, false},
+      {"10.213.7.2", "10.213.7.1", true, true},
+  };
+  // Each address once, on its side of the link.
+  const auto addresses = [&](bool peer) {
+    std::vector<std::string> all;
+    for (const Case& c : cases) {
+      const std::string& address = peer ? c.peer : c.server;
+      if (std::find(all.begin(), all.end(), address) == all.end()) all.push_back(address);
+    }
+    return all;
+  };
+  const auto add = [](const std::string& address, const std::string& device) {
+    return address.find(':') != std::string::npos
+               ? RunIp({"-6", "address", "add", address + "/64", "dev", device, "nodad"})
+               : RunIp({"address", "add", address + "/24", "dev", device});
   };
   // The peers: a thread in a network namespace of its own, at the far end
   // of the link, with an address of each case.
@@ -470,12 +504,9 @@ TEST_F(PlanoraRemote, PeersFromOutsideTheHomeNetworkAreClosedOnARealLink) {
     }
     peerThread.set_value(static_cast<pid_t>(::syscall(SYS_gettid)));
     if (!linked.get_future().get()) return;
-    for (const Case& c : cases) {
-      const bool v6 = c.peer.find(':') != std::string::npos;
-      const std::vector<std::string> add = {"address", "add", c.peer + (v6 ? "/64" : "/24"), "dev", "pv1"};
-      if (RunIp(v6 ? std::vector<std::string>{"-6", "address", "add", c.peer + "/64", "dev", "pv1", "nodad"} : add) !=
-          0) {
-        peerFailure = "cannot give pv1 " + c.peer;
+    for (const std::string& address : addresses(true)) {
+      if (add(address, "pv1") != 0) {
+        peerFailure = "cannot give pv1 " + address;
         return;
       }
     }
@@ -486,11 +517,12 @@ TEST_F(PlanoraRemote, PeersFromOutsideTheHomeNetworkAreClosedOnARealLink) {
     for (std::size_t i = 0; i < std::size(cases); ++i) {
       const Case& c = cases[i];
       const bool v6 = c.server.find(':') != std::string::npos;
-      const std::string host = (v6 ? "[" + c.server + "]" : c.server) + ":" + std::to_string(port_);
+      const std::uint16_t port = c.toNamed ? namedPort : port_;
+      const std::string host = (v6 ? "[" + c.server + "]" : c.server) + ":" + std::to_string(port);
       const std::string request = "GET /api/schedule HTTP/1.1\r\nHost: " + host + "\r\n\r\n";
       // The link may take a moment to carry its first packets.
       for (int attempt = 0; attempt < 50; ++attempt) {
-        replies[i] = ExchangeBetween(c.peer, c.server, port_, request);
+        replies[i] = ExchangeBetween(c.peer, c.server, port, request);
         if (replies[i].connected) break;
         std::this_thread::sleep_for(100ms);
       }
@@ -506,12 +538,7 @@ TEST_F(PlanoraRemote, PeersFromOutsideTheHomeNetworkAreClosedOnARealLink) {
     peers.join();
     GTEST_SKIP() << "no veth pair can be made";
   }
-  for (const Case& c : cases) {
-    const bool v6 = c.server.find(':') != std::string::npos;
-    const int added = v6 ? RunIp({"-6", "address", "add", c.server + "/64", "dev", "pv0", "nodad"})
-                         : RunIp({"address", "add", c.server + "/24", "dev", "pv0"});
-    EXPECT_EQ(added, 0) << c.server;
-  }
+  for (const std::string& address : addresses(false)) EXPECT_EQ(add(address, "pv0"), 0) << address;
   EXPECT_EQ(RunIp({"link", "set", "pv0", "up"}), 0);
   linked.set_value(true);
   peers.join();
@@ -520,12 +547,13 @@ TEST_F(PlanoraRemote, PeersFromOutsideTheHomeNetworkAreClosedOnARealLink) {
   for (std::size_t i = 0; i < std::size(cases); ++i) {
     const Case& c = cases[i];
     const Reply& reply = replies[i];
-    EXPECT_TRUE(reply.connected) << c.peer;
+    const std::string what = c.peer + (c.toNamed ? " with --allow" : "");
+    EXPECT_TRUE(reply.connected) << what;
     if (c.answered) {
-      EXPECT_EQ(reply.status, 401) << c.peer << ": " << reply.received;
+      EXPECT_EQ(reply.status, 401) << what << ": " << reply.received;
     } else {
-      EXPECT_TRUE(reply.closed) << c.peer;
-      EXPECT_EQ(reply.received, "") << c.peer;
+      EXPECT_TRUE(reply.closed) << what;
+      EXPECT_EQ(reply.received, "") << what;
     }
   }
 }
