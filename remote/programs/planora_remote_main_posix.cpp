@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "browser_redirect_posix.h"
 #include "command_relay_posix.h"
 #include "device_file_posix.h"
 #include "http_server_posix.h"
@@ -46,6 +47,7 @@ struct Options {
   std::uint16_t port = kDefaultPort;
   std::optional<IpAddress> address;
   std::vector<AddressRange> allow;
+  bool browser = true;
 };
 
 // Throws std::invalid_argument with what is wrong.
@@ -72,7 +74,7 @@ Options ParseOptions(const std::vector<std::string>& args) {
     } else if (arg == "--allow") {
       options.allow.push_back(ParseAddressRange(value()));
     } else if (arg == "--no-browser") {
-      // The browser is not opened yet in any case.
+      options.browser = false;
     } else {
       throw std::invalid_argument("unknown option '" + arg + "'");
     }
@@ -115,8 +117,19 @@ int main(int argc, char** argv) {
     port = server.port();
     api.SetPairingBase("http://" + UrlHost(shown) + ":" + std::to_string(port));
     // The user's own way in, alone on its line: nothing else goes to standard output.
-    std::printf("http://127.0.0.1:%u/#%s\n", static_cast<unsigned>(port), api.OwnerSecret().c_str());
+    const std::string ownUrl = "http://127.0.0.1:" + std::to_string(port) + "/#" + api.OwnerSecret();
+    std::printf("%s\n", ownUrl.c_str());
     std::fflush(stdout);
+    // The same in the browser, through a file that only the user can read;
+    // the line above serves where no browser opens.
+    std::optional<BrowserRedirect> redirect;
+    if (options.browser) {
+      try {
+        redirect.emplace(ownUrl, random);
+      } catch (const std::exception& error) {
+        std::fprintf(stderr, "planora-remote: %s\n", error.what());
+      }
+    }
     server.Run();
   } catch (const std::exception& error) {
     std::fprintf(stderr, "planora-remote: %s\n", error.what());
