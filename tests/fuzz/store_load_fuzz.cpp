@@ -121,7 +121,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   } catch (const std::runtime_error& error) {
     const std::string message = error.what();
     if (registry.reads == 0) {
-      PLANORA_FUZZ_CHECK(files.notes && NotesText(*files.notes).size() > kNotesCapacity);
+      // The file is refused by its size before it is read as text, and the
+      // text by its own size (line breaks grow to two bytes).
+      PLANORA_FUZZ_CHECK(files.notes &&
+                         (files.notes->size() > kNotesCapacity || NotesText(*files.notes).size() > kNotesCapacity));
       PLANORA_FUZZ_CHECK(message == "Text exceeds memo capacity");
       return 0;
     }
