@@ -44,6 +44,15 @@ set(planora_libexec ${CMAKE_INSTALL_LIBEXECDIR}/planora)
 set(planora_data ${CMAKE_INSTALL_DATADIR}/planora)
 install(TARGETS planora planora-choose-viewer RUNTIME DESTINATION ${planora_libexec})
 install(TARGETS beeper RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# planora-remote, where the Boost headers built it: a program that the user
+# runs in a terminal (its menu entry opens one), never planora itself.
+if(TARGET planora-remote)
+  install(TARGETS planora-remote RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  set(PLANORA_REMOTE ${CMAKE_INSTALL_FULL_BINDIR}/planora-remote)
+  configure_file(${planora_packaging_source}/planora-remote.desktop.in ${planora_packaging_build}/planora-remote.desktop
+                 @ONLY)
+  install(FILES ${planora_packaging_build}/planora-remote.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+endif()
 file(RELATIVE_PATH planora_link_target ${CMAKE_INSTALL_FULL_BINDIR} ${CMAKE_INSTALL_FULL_LIBEXECDIR}/planora/planora)
 file(MAKE_DIRECTORY ${planora_packaging_build}/bin)
 file(CREATE_LINK ${planora_link_target} ${planora_packaging_build}/bin/planora SYMBOLIC)
@@ -77,8 +86,13 @@ configure_file(${planora_packaging_source}/changelog.in ${planora_packaging_buil
 configure_file(${planora_packaging_source}/copyright.in ${planora_packaging_build}/copyright @ONLY)
 configure_file(${planora_packaging_source}/planora.1 ${planora_packaging_build}/planora.1 COPYONLY)
 configure_file(${planora_packaging_source}/beeper.1 ${planora_packaging_build}/beeper.1 COPYONLY)
+set(planora_manual_pages planora.1 beeper.1)
+if(TARGET planora-remote)
+  configure_file(${planora_packaging_source}/planora-remote.1 ${planora_packaging_build}/planora-remote.1 COPYONLY)
+  list(APPEND planora_manual_pages planora-remote.1)
+endif()
 set(planora_compressed_docs)
-foreach(doc changelog planora.1 beeper.1)
+foreach(doc changelog ${planora_manual_pages})
   add_custom_command(
     OUTPUT ${planora_packaging_build}/${doc}.gz
     COMMAND gzip -9nkf ${planora_packaging_build}/${doc}
@@ -87,8 +101,9 @@ foreach(doc changelog planora.1 beeper.1)
   list(APPEND planora_compressed_docs ${planora_packaging_build}/${doc}.gz)
 endforeach()
 add_custom_target(planora_compressed_docs ALL DEPENDS ${planora_compressed_docs})
-install(FILES ${planora_packaging_build}/planora.1.gz ${planora_packaging_build}/beeper.1.gz
-        DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+list(TRANSFORM planora_manual_pages PREPEND ${planora_packaging_build}/ OUTPUT_VARIABLE planora_manual_files)
+list(TRANSFORM planora_manual_files APPEND .gz)
+install(FILES ${planora_manual_files} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${PROJECT_SOURCE_DIR}/README.md ${planora_packaging_build}/copyright
               ${planora_packaging_build}/changelog.gz
         DESTINATION ${CMAKE_INSTALL_DOCDIR})

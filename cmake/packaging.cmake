@@ -54,8 +54,10 @@ channel and recording, stops it again, shuts the computer down or runs a file
 of your choice. It draws the day on a timeline and keeps the schedule across
 restarts.
 .
-The package also holds beeper, a console tool that sounds five descending
-tones.")
+The package also holds planora-remote, a small web server through which a
+phone on the home network, paired by a QR code, sees and sets the recordings
+of the planora that runs, and beeper, a console tool that sounds five
+descending tones.")
 endif()
 
 include(CPack)

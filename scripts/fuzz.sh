@@ -14,7 +14,7 @@ set -uo pipefail
 build=${1:-build-fuzz}
 seconds=${2:-60}
 root=$(cd "$(dirname "$0")/.." && pwd)
-targets=(command_line line_text remote_text store_load time_text timeline)
+targets=(command_line line_text remote_text remote_stream store_load time_text timeline)
 
 mkdir -p "$build/fuzz-findings" "$build/fuzz-logs"
 found=0

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds the Debian package from a Linux build folder (default: build) and
-# checks it: lintian finds no error, the desktop entry and the AppStream
+# checks it: lintian finds no error, the desktop entries and the AppStream
 # metainfo validate, the package holds exactly the files of
-# packaging/deb-contents.txt, and planora, unpacked into a temporary root
+# packaging/deb-contents.txt, planora-remote runs from it (--help) and the
+# package depends on its libcrypto, and planora, unpacked into a temporary root
 # (never installed into this machine), starts from the menu's wrapper in the
 # working folder that the wrapper chooses (scripts/test-package-start.sh).
 #
@@ -61,12 +62,27 @@ dpkg-deb -x "$deb" "$tmp/root"
 share="$tmp/root/usr/share"
 echo "== desktop entry and metainfo"
 desktop-file-validate "$share/applications/planora.desktop" || fail "desktop-file-validate rejects the entry"
+desktop-file-validate "$share/applications/planora-remote.desktop" ||
+  fail "desktop-file-validate rejects planora-remote's entry"
+# planora-remote's entry opens a terminal, where its login line shows and
+# where closing the window stops it.
+grep -qx 'Terminal=true' "$share/applications/planora-remote.desktop" ||
+  fail "planora-remote's entry does not run it in a terminal"
+grep -qx 'Exec=/usr/bin/planora-remote' "$share/applications/planora-remote.desktop" ||
+  fail "planora-remote's entry does not start /usr/bin/planora-remote"
 appstreamcli validate --no-net "$share"/metainfo/*.metainfo.xml || fail "appstreamcli rejects the metainfo"
 # bin/planora leads to the program beside its Wine helper.
 [ "$(readlink -f "$tmp/root/usr/bin/planora")" = "$tmp/root/usr/libexec/planora/planora" ] ||
   fail "usr/bin/planora does not lead to usr/libexec/planora/planora"
 cmp -s "$share/planora/canali.txt" <("$build/scheduler/planora-tables" channels) ||
   fail "the shipped canali.txt is not the built-in channel list"
+
+echo "== planora-remote"
+# It runs from the package (its libraries found), and the package depends on
+# libcrypto's, which dpkg-shlibdeps names.
+"$tmp/root/usr/bin/planora-remote" --help >"$tmp/remote-help.txt" || fail "planora-remote --help fails"
+grep -q '^usage: planora-remote ' "$tmp/remote-help.txt" || fail "planora-remote --help prints no usage"
+dpkg-deb -f "$deb" Depends | grep -qE '(^|, )libssl3' || fail "the package does not depend on libssl3"
 
 echo "== planora started from the menu's wrapper"
 "$root/scripts/test-package-start.sh" "$tmp/root" "$build" || fail "the menu's wrapper fails its checks"

@@ -9,6 +9,7 @@
 #include <exception>
 #include <optional>
 #include <string>
+#include "http_exchange.h"
 
 #include "relay_queue.h"
 
@@ -32,12 +33,6 @@ IpAddress AddressOf(const asio::ip::address& address) {
   return IpAddress::V6(copy);
 }
 
-std::string ErrorBody(std::string_view message) {
-  std::string body = "{\"error\":\"";
-  body += message;  // our own texts, without quotes or backslashes
-  return body + "\"}";
-}
-
 // One connection: requests read and answered one after another.
 class Connection : public std::enable_shared_from_this<Connection> {
  public:
@@ -53,8 +48,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
  private:
   void ReadHeader(std::chrono::seconds deadline) {
     parser_.emplace();
-    parser_->header_limit(kHeaderBytesLimit);
-    parser_->body_limit(kBodyBytesLimit);
+    LimitRequest(*parser_);
     stream_.expires_after(deadline);
     http::async_read_header(
         stream_, buffer_, *parser_,
@@ -62,34 +56,11 @@ class Connection : public std::enable_shared_from_this<Connection> {
   }
 
   void HeaderRead(beast::error_code error) {
-    if (error == http::error::header_limit) return Refuse(431, "The request's headers are too large");
-    // A Content-Length past the limit is refused as soon as it is read.
-    if (error == http::error::body_limit) return Refuse(413, "The request's body is too large");
     if (error) {
-      // A request that does not parse is answered; a connection that ended
-      // or stayed silent past its deadline is closed.
-      const bool unparsed = error.category() == beast::error_code(http::error::bad_target).category() &&
-                            error != http::error::end_of_stream && error != http::error::partial_message;
-      if (unparsed) {
-        return Refuse(400, "Bad request");
-      }
+      if (const auto refusal = RefusalOfHeaderRead(error)) return Refuse(refusal->status, refusal->message);
       return Close();
     }
-    const auto& request = parser_->get();
-    // Two lengths, of which a proxy on the way may read the other: a
-    // smuggled request. Never guessed at.
-    if (request.count(http::field::content_length) > 0 && request.count(http::field::transfer_encoding) > 0) {
-      return Refuse(400, "Content-Length and Transfer-Encoding together");
-    }
-    // A header that the checks read, given twice: which one counts would be
-    // a guess, and another reader may guess otherwise.
-    for (const auto field : {http::field::host, http::field::origin, http::field::content_type}) {
-      if (request.count(field) > 1) return Refuse(400, "A header given twice");
-    }
-    if (request.count("X-Planora") > 1) return Refuse(400, "A header given twice");
-    if (parser_->content_length() && *parser_->content_length() > kBodyBytesLimit) {
-      return Refuse(413, "The request's body is too large");
-    }
+    if (const auto refusal = RefusalOfHeaders(*parser_)) return Refuse(refusal->status, refusal->message);
     const ApiRequest apiRequest = Request("");
     HttpStatus status = HttpStatus::kOk;
     try {
@@ -104,33 +75,15 @@ class Connection : public std::enable_shared_from_this<Connection> {
   }
 
   void BodyRead(beast::error_code error) {
-    if (error == http::error::body_limit) return Refuse(413, "The request's body is too large");
-    if (error) return Close();
+    if (error) {
+      if (const auto refusal = RefusalOfBodyRead(error)) return Refuse(refusal->status, refusal->message);
+      return Close();
+    }
     const auto& request = parser_->get();
     Respond(Request(request.body()), request.keep_alive());
   }
 
-  ApiRequest Request(std::string_view body) const {
-    const auto& request = parser_->get();
-    const auto header = [&](http::field field) -> std::optional<std::string_view> {
-      const auto found = request.find(field);
-      if (found == request.end()) return std::nullopt;
-      return std::string_view(found->value().data(), found->value().size());
-    };
-    ApiRequest api;
-    api.method = std::string(request.method_string());
-    api.target = std::string(request.target());
-    api.headers.host = header(http::field::host);
-    api.headers.origin = header(http::field::origin);
-    const auto mark = request.find("X-Planora");
-    if (mark != request.end()) api.headers.planoraMark = std::string_view(mark->value().data(), mark->value().size());
-    api.headers.contentType = header(http::field::content_type);
-    api.cookie = header(http::field::cookie);
-    api.body = body;
-    api.peer = peer_;
-    api.local = local_;
-    return api;
-  }
+  ApiRequest Request(std::string_view body) const { return ApiRequestOf(*parser_, body, peer_, local_); }
 
   // Answers from memory at once; what needs the running planora waits for
   // the relay's thread, and this connection reads nothing meanwhile.
@@ -157,25 +110,8 @@ class Connection : public std::enable_shared_from_this<Connection> {
   void Refuse(int status, std::string_view message) { Answer({status, ErrorBody(message), {}}, false); }
 
   void Answer(const ApiResponse& answer, bool keepAlive) {
-    response_ = {};
-    response_.version(11);
-    response_.result(static_cast<unsigned>(answer.status));
-    response_.set(http::field::server, "planora-remote");
-    response_.set(http::field::cache_control, "no-store");
-    response_.set("Content-Security-Policy", "default-src 'self'");
-    response_.set("X-Frame-Options", "DENY");
-    response_.set("Referrer-Policy", "no-referrer");
-    response_.set("X-Content-Type-Options", "nosniff");
-    if (!answer.body.empty()) response_.set(http::field::content_type, "application/json; charset=utf-8");
-    for (const auto& [name, value] : answer.headers) response_.insert(name, value);
-    response_.body() = answer.body;
-    response_.keep_alive(keepAlive);
-    response_.prepare_payload();
-    // HEAD: the length that GET would send, and no body.
-    if (parser_ && parser_->is_header_done() && parser_->get().method() == http::verb::head) {
-      response_.body().clear();
-      response_.content_length(answer.body.size());
-    }
+    const bool head = parser_ && parser_->is_header_done() && parser_->get().method() == http::verb::head;
+    FillResponse(response_, answer, keepAlive, head);
     stream_.expires_after(kReadDeadline);
     http::async_write(stream_, response_, [self = shared_from_this(), keepAlive](beast::error_code error, std::size_t) {
       if (error || !keepAlive) return self->Close();
@@ -191,8 +127,8 @@ class Connection : public std::enable_shared_from_this<Connection> {
 
   beast::tcp_stream stream_;
   beast::flat_buffer buffer_{kHeaderBytesLimit};
-  std::optional<http::request_parser<http::string_body>> parser_;
-  http::response<http::string_body> response_;
+  std::optional<HttpRequestParser> parser_;
+  HttpResponse response_;
   RemoteApi& api_;
   RelayQueue& relay_;
   IpAddress peer_;
