@@ -146,7 +146,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
     response_.set("X-Frame-Options", "DENY");
     response_.set("Referrer-Policy", "no-referrer");
     response_.set("X-Content-Type-Options", "nosniff");
-    if (!answer.body.empty()) response_.set(http::field::content_type, "application/json; charset=utf-8");
+    if (!answer.body.empty()) response_.set(http::field::content_type, answer.contentType);
     for (const auto& [name, value] : answer.headers) response_.insert(name, value);
     response_.body() = answer.body;
     response_.keep_alive(keepAlive);

@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "page_files.h"
 #include "qr_code.h"
 #include "qr_svg.h"
 #include "routes.h"
@@ -20,7 +21,10 @@ constexpr std::size_t kDeviceNameBytes = 64;
 constexpr std::string_view kNotSavedPrefix = "The window holds the new values, but they are not saved";
 
 ApiResponse JsonResponse(int status, const Json& json) {
-  return {status, json.dump(-1, ' ', false, Json::error_handler_t::replace), {}};
+  ApiResponse response;
+  response.status = status;
+  response.body = json.dump(-1, ' ', false, Json::error_handler_t::replace);
+  return response;
 }
 
 ApiResponse Error(int status, std::string_view message) { return JsonResponse(status, {{"error", message}}); }
@@ -149,7 +153,9 @@ ApiResponse RemoteApi::Handle(const ApiRequest& request) {
       case Route::kRevokeDevice:
         response = Revoke(match.number);
         break;
-      case Route::kPage:  // the page comes with its own change
+      case Route::kPage:
+        response = Page(request.target);
+        break;
       case Route::kNotFound:
       case Route::kMethodNotAllowed:
         response = Error(404, StatusMessage(HttpStatus::kNotFound));
@@ -191,7 +197,18 @@ ApiResponse RemoteApi::Login(const ApiRequest& request) {
 ApiResponse RemoteApi::Schedule() {
   const RelayAnswer answer = relay_.Ask({"--list", "--json"});
   if (answer.exitCode != 0) return Error(503, WithoutLastLineBreak(answer.text));
-  return {200, WithoutLastLineBreak(answer.text), {}};
+  ApiResponse response;
+  response.body = WithoutLastLineBreak(answer.text);
+  return response;
+}
+
+ApiResponse RemoteApi::Page(std::string_view target) {
+  const std::optional<PageFile> file = FindPageFile(target);
+  if (!file) return Error(404, StatusMessage(HttpStatus::kNotFound));
+  ApiResponse response;
+  response.body = std::string(file->body);
+  response.contentType = std::string(file->contentType);
+  return response;
 }
 
 ApiResponse RemoteApi::SetSlot(const ApiRequest& request, int slot, const Session& session) {

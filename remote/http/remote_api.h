@@ -12,6 +12,7 @@
 //   POST   /api/pairing      the owner's: {"url", "code", "svg", "expires"}
 //   GET    /api/devices      the owner's: [{"id", "name", "paired", "lastUse"}]
 //   DELETE /api/devices/<id> the owner's
+//   GET    /, /pair, /phone.js, ... the phone page (page_files.h)
 //
 // A refusal is {"error": "<why>"} with its status.
 
@@ -43,8 +44,9 @@ struct ApiRequest {
 
 struct ApiResponse {
   int status = 200;
-  std::string body;                                          // JSON, empty for none
+  std::string body;                                          // JSON or a file of the page, empty for none
   std::vector<std::pair<std::string, std::string>> headers;  // beyond those that every response carries
+  std::string contentType = "application/json; charset=utf-8";
 };
 
 // The message with which a write of a run-file slot's file is refused: a
@@ -80,6 +82,7 @@ class RemoteApi {
   ApiResponse Login(const ApiRequest& request);
   ApiResponse Logout(const ApiRequest& request);
   ApiResponse Schedule();
+  ApiResponse Page(std::string_view target);
   ApiResponse SetSlot(const ApiRequest& request, int slot, const Session& session);
   ApiResponse Pair();
   ApiResponse Devices();

@@ -187,5 +187,31 @@ TEST_F(RemoteApiTest, PairingRevokingAndTheDeviceFile) {
   EXPECT_EQ(api.Handle(Request("GET", "/api/schedule")).status, 401);
 }
 
+// The page needs no session (it shows the pairing to a browser without one)
+// and comes with its own type; the API's JSON keeps its own.
+TEST_F(RemoteApiTest, ThePageIsServedToAnyoneWithItsType) {
+  struct Case {
+    std::string target;
+    int status;
+    std::string type;
+  };
+  const Case cases[] = {
+      {"/", 200, "text/html; charset=utf-8"},
+      {"/pair", 200, "text/html; charset=utf-8"},
+      {"/phone.js", 200, "text/javascript; charset=utf-8"},
+      {"/phone.css", 200, "text/css; charset=utf-8"},
+      {"/nothing.png", 404, "application/json; charset=utf-8"},
+      {"/api/schedule", 401, "application/json; charset=utf-8"},
+  };
+  for (const Case& c : cases) {
+    const ApiResponse response = api.Handle(Request("GET", c.target));
+    EXPECT_EQ(response.status, c.status) << c.target;
+    EXPECT_EQ(response.contentType, c.type) << c.target;
+  }
+  // The Host check comes first for the page too.
+  host = "planora.example:8437";
+  EXPECT_EQ(api.Handle(Request("GET", "/")).status, 421);
+}
+
 }  // namespace
 }  // namespace planora::remote
