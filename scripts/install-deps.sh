@@ -59,7 +59,13 @@ if [ "$what" = all ]; then
     libx11-dev
     # an independent decoder of planora-remote's QR codes in its tests
     zbar-tools
+    # the phone page's tests in a real browser: Chromium driven by Selenium
+    # (Debian's, for /usr/bin/python3), and axe-core's check from npm
+    chromium chromium-driver python3-selenium
   )
+  # npm, unless one came with another Node.js (NodeSource's nodejs brings
+  # its own, and Debian's npm package cannot be installed beside it)
+  command -v npm > /dev/null || packages+=(npm)
   # The Windows build's installer, and its tests run under Wine (above).
   if [ "${PLANORA_WINDOWS:-1}" = 1 ]; then
     packages+=(nsis)
