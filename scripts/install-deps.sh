@@ -60,8 +60,9 @@ if [ "$what" = all ]; then
     # an independent decoder of planora-remote's QR codes in its tests
     zbar-tools
     # the phone page's tests in a real browser: Chromium driven by Selenium
-    # (Debian's, for /usr/bin/python3), and axe-core's check from npm
-    chromium chromium-driver python3-selenium
+    # (Debian's, for /usr/bin/python3), with its languages (an Italian
+    # browser's 24-hour time pickers), and axe-core's check from npm
+    chromium chromium-driver chromium-l10n python3-selenium
   )
   # npm, unless one came with another Node.js (NodeSource's nodejs brings
   # its own, and Debian's npm package cannot be installed beside it)

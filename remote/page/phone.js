@@ -289,7 +289,11 @@
     showSchedule();
     render(schedule);
     if (editing) renderOverlapNote(editing.slot);
-    document.body.dataset.ready = "1";
+    // The first complete screen, for those who measure the page.
+    if (!document.body.dataset.ready) {
+      document.body.dataset.ready = "1";
+      performance.mark("planora-ready");
+    }
   }
 
   function renderOffline() {

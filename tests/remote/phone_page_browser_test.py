@@ -97,11 +97,11 @@ class PhonePage(unittest.TestCase):
         self.find(driver, "#slots button[data-slot='%d']" % slot).click()
         self.wait_shown(driver, "#editor")
 
-    def pick_time(self, driver, css, text):
-        # The native picker's fields follow the browser's locale (24 or 12
-        # hours); a value is put in as the picker puts one in.
-        driver.execute_script("const i = document.querySelector(arguments[0]); i.value = arguments[1];"
-                              "i.dispatchEvent(new Event('input', {bubbles: true}));", css, text)
+    def type_time(self, driver, css, text):
+        """Types "21:30:05" into the native picker, field by field, as the
+        Italian browser's 24-hour picker takes it."""
+        self.find(driver, css).send_keys(text.replace(":", ""))
+        self.assertEqual(self.find(driver, css).get_attribute("value"), text)
 
     def save(self, driver):
         """Taps "Salva" and waits for the answer: saved, or a message."""
@@ -137,8 +137,8 @@ class PhonePage(unittest.TestCase):
         name = self.find(phone, "#ed-name")
         name.clear()
         name.send_keys("film")
-        self.pick_time(phone, "#ed-start", start.strftime("%H:%M:%S"))
-        self.pick_time(phone, "#ed-stop", stop.strftime("%H:%M:%S"))
+        self.type_time(phone, "#ed-start", start.strftime("%H:%M:%S"))
+        self.type_time(phone, "#ed-stop", stop.strftime("%H:%M:%S"))
         self.find(phone, "#ed-filter").send_keys("rai")
         channels = self.Select(self.find(phone, "#ed-channel"))
         self.assertEqual([o.text for o in channels.options], ["", "RAI1", "RAI2", "RAI3"])
