@@ -97,9 +97,11 @@ class Rig:
                               capture_output=True, text=True)
         return json.loads(done.stdout) if done.stdout else {}
 
-    def set_slot(self, slot, **fields):
-        """planora --set SLOT FIELD=VALUE... through the running copy."""
-        args = [self.planora_binary, "--set", str(slot)] + ["%s=%s" % item for item in fields.items()]
+    def set_slot(self, slot, device=None, **fields):
+        """planora --set SLOT FIELD=VALUE... through the running copy; with
+        `device`, written to the history as a change from that device."""
+        args = [self.planora_binary, "--set", str(slot)] + (["--from", device] if device else [])
+        args += ["%s=%s" % item for item in fields.items()]
         subprocess.run(args, cwd=self.work, env=self.env, check=True, capture_output=True)
 
     def start_remote(self):
