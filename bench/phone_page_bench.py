@@ -21,6 +21,8 @@ import sys
 
 here = os.path.dirname(os.path.abspath(__file__))
 top = os.path.dirname(here)
+# No __pycache__ in the source tree.
+sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.join(top, "tests", "remote"))
 from phone_page_rig import Rig, browser_missing, wait_until  # noqa: E402
 

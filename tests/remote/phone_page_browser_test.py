@@ -20,6 +20,8 @@ import sys
 import time
 import unittest
 
+# No __pycache__ in the source tree.
+sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from phone_page_rig import Rig, browser_missing, wait_until  # noqa: E402
 
@@ -278,6 +280,40 @@ class PhonePage(unittest.TestCase):
         stranger.get(self.rig.base + "/pair")
         self.wait_shown(stranger, "#pairing")
         self.check(axe, stranger, "the pairing page")
+        for driver in (owner, phone, stranger):
+            self.assertNoScriptOrPolicyErrors(driver)
+
+    def test_banners_say_what_goes_wrong_and_the_history_marks_failures(self):
+        self.rig.start_planora()
+        self.rig.start_remote()
+        phone = self.phone(self.new_pairing(self.owner())[0])
+        self.assertEqual(self.find(phone, "#banners").text, "")
+        # A run file that is not there, due in two seconds.
+        due = (datetime.datetime.now() + datetime.timedelta(seconds=2)).strftime("%H:%M:%S")
+        self.rig.set_slot(10, armed="yes", file="missing.bat", time=due)
+        self.assertTrue(wait_until(lambda: any("run-file" in line for line in self.rig.listing()["history"])))
+        phone.refresh()
+        self.wait_shown(phone, "#history li.failed")
+        failed = self.find(phone, "#history li.failed").text
+        self.assertTrue(failed.startswith("non riuscito:"), failed)
+        self.assertIn('slot 10 run-file "missing.bat" failed', failed)
+        self.assertIn("Un avvio non è riuscito nelle ultime 24 ore: ", self.find(phone, "#banners").text)
+        # planora ends: the page says so at its next look, and a change is refused.
+        self.rig.processes[0].kill()
+        self.rig.processes[0].wait()
+        self.assertTrue(wait_until(lambda: "planora non è in esecuzione" in self.find(phone, "#banners").text, 15))
+        self.open_slot(phone, 3)
+        self.find(phone, "#ed-armed").click()
+        self.save(phone)
+        self.assertEqual(self.find(phone, "#editor-error").text, "planora is not running: nothing is set")
+        self.assertNoScriptOrPolicyErrors(phone)
+
+    def assertNoScriptOrPolicyErrors(self, driver):
+        """Nothing that the page's script threw, and nothing that the
+        server's Content-Security-Policy refused."""
+        for entry in driver.get_log("browser"):
+            message = entry["message"]
+            self.assertFalse("Content Security Policy" in message or "Uncaught" in message, message)
 
     def check(self, axe, driver, what):
         driver.execute_script(axe)
@@ -296,13 +332,16 @@ def install_axe():
     script = os.path.join(ARGS.axe_dir, "node_modules", "axe-core", "axe.min.js")
     lock = os.path.join(ARGS.axe_lock, "package-lock.json")
     installed = os.path.join(ARGS.axe_dir, "package-lock.json")
-    if not os.path.exists(script) or not os.path.exists(installed) or open(installed).read() != open(lock).read():
+    def text(path):
+        with open(path) as file:
+            return file.read()
+
+    if not os.path.exists(script) or not os.path.exists(installed) or text(installed) != text(lock):
         os.makedirs(ARGS.axe_dir, exist_ok=True)
         for name in ("package.json", "package-lock.json"):
             shutil.copy(os.path.join(ARGS.axe_lock, name), os.path.join(ARGS.axe_dir, name))
         subprocess.run(["npm", "ci", "--no-audit", "--no-fund", "--ignore-scripts"], cwd=ARGS.axe_dir, check=True)
-    with open(script) as source:
-        return source.read()
+    return text(script)
 
 
 if __name__ == "__main__":
