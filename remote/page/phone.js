@@ -173,16 +173,21 @@
     $("wake").textContent = schedule.nextWake ? when(schedule.nextWake) : t("none");
   }
 
+  // The banners, redrawn only when they say something new: a screen
+  // reader reads them out whenever they change.
   function renderBanners(s) {
-    const box = $("banners");
-    box.replaceChildren();
-    const add = (text, bad) => box.append(el("p", bad ? "banner bad" : "banner", text));
-    if (!s.running) add(t("notRunning"), false);
-    if (s.loadFailed) add(t("loadFailed", s.message || ""), true);
-    if (s.viewerMissing) add(t("viewerMissing", s.viewerMissing), true);
+    const banners = [];
+    if (!s.running) banners.push([t("notRunning"), false]);
+    if (s.loadFailed) banners.push([t("loadFailed", s.message || ""), true]);
+    if (s.viewerMissing) banners.push([t("viewerMissing", s.viewerMissing), true]);
     const now = moment(s.clock);
     const recent = (s.history || []).filter((l) => isFailure(l) && now - moment(l) < 86400000);
-    if (recent.length) add(t("launchFailed", recent[recent.length - 1]), true);
+    if (recent.length) banners.push([t("launchFailed", recent[recent.length - 1]), true]);
+    const box = $("banners");
+    const text = JSON.stringify(banners);
+    if (box.dataset.shown === text && !box.querySelector(".offline")) return;
+    box.dataset.shown = text;
+    box.replaceChildren(...banners.map(([words, bad]) => el("p", bad ? "banner bad" : "banner", words)));
   }
 
   // --- the timeline and the slots ---------------------------------------------
@@ -261,12 +266,27 @@
     }
   }
 
+  // What the list and the history were last drawn from: a refresh that
+  // brings nothing new leaves them (and the keyboard's focus) alone.
+  let drawn = "";
+
   function render(s) {
     renderBanners(s);
     renderClock();
     renderTimeline(s);
+    const now = JSON.stringify([s.slots, s.overlaps, s.history]);
+    if (now === drawn) return;
+    drawn = now;
+    // A slot that had the focus keeps it in the new list.
+    const focused = document.activeElement && document.activeElement.dataset.slot;
     renderSlots(s);
     renderHistory(s.history || []);
+    if (focused) focusSlot(focused);
+  }
+
+  function focusSlot(slot) {
+    const button = document.querySelector('#slots button[data-slot="' + Number(slot) + '"]');
+    if (button) button.focus();
   }
 
   async function refresh() {
@@ -437,6 +457,7 @@
 
   function showPairing() {
     schedule = null;
+    drawn = "";
     $("loading").hidden = true;
     $("schedule").hidden = true;
     $("logout").hidden = true;
@@ -537,7 +558,11 @@
     $("new-pairing").addEventListener("click", newPairing);
     $("ed-save").addEventListener("click", save);
     $("ed-close").addEventListener("click", () => $("editor").close());
-    $("editor").addEventListener("close", () => { editing = null; });
+    $("editor").addEventListener("close", () => {
+      // Back to the slot's own line, which a refresh may have drawn anew.
+      if (editing) focusSlot(editing.slot);
+      editing = null;
+    });
     $("ed-filter").addEventListener("input", () => fillChannels($("ed-channel").value, $("ed-filter").value));
     document.addEventListener("visibilitychange", tick);
     // A secret in the address (the QR code's, or the user's own line) is

@@ -308,6 +308,30 @@ class PhonePage(unittest.TestCase):
         self.assertEqual(self.find(phone, "#editor-error").text, "planora is not running: nothing is set")
         self.assertNoScriptOrPolicyErrors(phone)
 
+    def test_the_keyboard_alone_keeps_its_place_through_refreshes(self):
+        from selenium.webdriver.common.keys import Keys
+
+        self.rig.start_planora()
+        self.rig.start_remote()
+        phone = self.phone(self.new_pairing(self.owner())[0])
+        focused = "return document.activeElement.dataset.slot || document.activeElement.id"
+        self.find(phone, "#slots button[data-slot='4']").send_keys(Keys.TAB)
+        self.assertEqual(phone.execute_script(focused), "5")
+        # A change on the PC redraws the list at the next refresh: the focus stays.
+        self.rig.set_slot(12, armed="yes", name="tg", start="20:00", stop="20:30", channel="RAI2")
+        self.assertTrue(wait_until(lambda: "tg" in self.find(phone, "#slots").text, 15))
+        self.assertEqual(phone.execute_script(focused), "5")
+        # Enter opens the editor on its first control; Escape goes back to the slot.
+        phone.switch_to.active_element.send_keys(Keys.ENTER)
+        self.wait_shown(phone, "#editor")
+        self.assertEqual(phone.execute_script(focused), "ed-armed")
+        phone.switch_to.active_element.send_keys(Keys.SPACE)
+        self.assertTrue(self.find(phone, "#ed-armed").is_selected())
+        phone.switch_to.active_element.send_keys(Keys.ESCAPE)
+        self.assertTrue(wait_until(lambda: not self.shown(phone, "#editor")))
+        self.assertEqual(phone.execute_script(focused), "5")
+        self.assertFalse(self.rig.listing()["slots"][4]["armed"], "nothing saved without Salva")
+
     def assertNoScriptOrPolicyErrors(self, driver):
         """Nothing that the page's script threw, and nothing that the
         server's Content-Security-Policy refused."""
