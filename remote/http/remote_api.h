@@ -7,7 +7,8 @@
 //
 //   POST   /api/session      {"secret": "...", "device": "living-room phone"}: the session cookie
 //   DELETE /api/session      ends it
-//   GET    /api/schedule     planora --list --json
+//   GET    /api/schedule     planora --list --json, with "tag": what it says but the clock;
+//   GET    /api/schedule?since=<tag>  just {"clock", "same": tag} while the tag holds (a poll's answer)
 //   PUT    /api/slots/<n>    {"armed": true, "name": "film", "start": "21:30", ...}: the slot as it now stands
 //   POST   /api/pairing      the owner's: {"url", "code", "svg", "expires"}
 //   GET    /api/devices      the owner's: [{"id", "name", "paired", "lastUse"}]
@@ -81,7 +82,7 @@ class RemoteApi {
   std::optional<Session> SessionOf(const ApiRequest& request, std::string* token = nullptr);
   ApiResponse Login(const ApiRequest& request);
   ApiResponse Logout(const ApiRequest& request);
-  ApiResponse Schedule();
+  ApiResponse Schedule(std::string_view target);
   ApiResponse Page(std::string_view target);
   ApiResponse SetSlot(const ApiRequest& request, int slot, const Session& session);
   ApiResponse Pair();

@@ -291,9 +291,12 @@
 
   async function refresh() {
     pollDue = performance.now() + POLL_SECONDS * 1000;
+    // With the tag of what it shows, the page gets the clock alone while
+    // nothing else has changed.
+    const since = schedule && schedule.tag ? "?since=" + encodeURIComponent(schedule.tag) : "";
     let answer;
     try {
-      answer = await api("GET", "/api/schedule");
+      answer = await api("GET", "/api/schedule" + since);
     } catch (e) {
       renderOffline();
       return;
@@ -302,8 +305,12 @@
       if (answer.status !== 401) renderOffline();
       return;
     }
-    schedule = answer.json;
-    schedule.slots = schedule.slots || [];
+    if (schedule && answer.json.same === schedule.tag) {
+      schedule.clock = answer.json.clock;
+    } else {
+      schedule = answer.json;
+      schedule.slots = schedule.slots || [];
+    }
     clockBase = moment(schedule.clock);
     clockAt = performance.now();
     showSchedule();
