@@ -126,10 +126,12 @@
     if (isNaN(ms)) return "";
     return dayOf(ms) === dayOf(nowMs()) ? timeOf(ms) : dayOf(ms) + " " + timeOf(ms);
   }
+  // "2 h 15 min", "5 min", "< 1 min": whole minutes, as a phone's glance needs.
   function span(ms) {
     const minutes = Math.max(0, Math.floor(ms / 60000));
     const h = Math.floor(minutes / 60);
-    return h > 0 ? h + " h " + (minutes % 60) + " min" : minutes + " min";
+    if (h > 0) return h + " h " + (minutes % 60) + " min";
+    return minutes > 0 ? minutes + " min" : "< 1 min";
   }
   const secondsOf = (text) => {
     const m = /^(\d+):(\d+)(?::(\d+))?$/.exec(text || "");

@@ -157,7 +157,7 @@ class PhonePage(unittest.TestCase):
         self.find(phone, "#ed-close").click()
         self.assertTrue(wait_until(lambda: "film" in self.find(phone, "#next").text, 15))
         self.assertIn("RAI1", self.find(phone, "#next").text)
-        self.assertRegex(self.find(phone, "#next").text, r"tra (\d+ h )?\d+ min")
+        self.assertRegex(self.find(phone, "#next").text, r"tra ((\d+ h )?\d+ min|< 1 min)$")
 
         # The fake viewer starts at that second with the start's command line.
         self.assertTrue(wait_until(lambda: self.rig.launches(), (start - datetime.datetime.now()).seconds + 15))
@@ -243,6 +243,9 @@ class PhonePage(unittest.TestCase):
 
     def test_an_english_browser_gets_the_english_page(self):
         self.rig.start_planora()
+        soon = datetime.datetime.now() + datetime.timedelta(hours=2, minutes=15, seconds=40)
+        self.rig.set_slot(12, armed="yes", name="news", start=soon.strftime("%H:%M:%S"),
+                          stop=(soon + datetime.timedelta(minutes=30)).strftime("%H:%M:%S"), channel="La 7")
         self.rig.start_remote()
         italian = self.rig.browser("it-IT,it,en")
         italian.get(self.rig.base + "/")
@@ -254,6 +257,10 @@ class PhonePage(unittest.TestCase):
         self.assertEqual(phone.execute_script("return document.documentElement.lang"), "en")
         self.assertEqual(self.find(phone, "#slots-title").text, "Slots")
         self.assertEqual(self.find(phone, "#history-title").text, "History")
+        # Tonight at a glance: the next recording, and how far away it is.
+        self.assertTrue(self.find(phone, "#next").text.startswith("news · La 7 · "), self.find(phone, "#next").text)
+        self.assertTrue(self.find(phone, "#next").text.endswith(soon.strftime("%H:%M:%S") + " · in 2 h 15 min"),
+                        self.find(phone, "#next").text)
         self.open_slot(phone, 7)
         self.assertEqual(self.find(phone, "#ed-save").text, "Save")
         self.assertEqual(self.find(phone, "#editor-kind").text, "Shut-down · daily")
