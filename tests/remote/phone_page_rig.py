@@ -69,7 +69,11 @@ class Rig:
         self.drivers = []
         self.files = []
         os.makedirs(os.path.join(self.root, "config", "planora"))
-        subprocess.run([store, self.registry()], cwd=self.work, env=self.env, check=True)
+        try:
+            subprocess.run([store, self.registry()], cwd=self.work, env=self.env, check=True)
+        except Exception:
+            shutil.rmtree(self.root, ignore_errors=True)
+            raise
 
     def registry(self):
         return os.path.join(self.root, "config", "planora", "registry.sqlite3")
