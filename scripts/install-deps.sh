@@ -62,7 +62,14 @@ if [ "$what" = all ]; then
     # planora-remote's test of peers from another network namespace (as root):
     # ip, to make the namespace's link
     iproute2
+    # the phone page's tests in a real browser: Chromium driven by Selenium
+    # (Debian's, for /usr/bin/python3), with its languages (an Italian
+    # browser's 24-hour time pickers), and axe-core's check from npm
+    chromium chromium-driver chromium-l10n python3-selenium
   )
+  # npm, unless one came with another Node.js (NodeSource's nodejs brings
+  # its own, and Debian's npm package cannot be installed beside it)
+  command -v npm > /dev/null || packages+=(npm)
   # The Windows build's installer, and its tests run under Wine (above).
   if [ "${PLANORA_WINDOWS:-1}" = 1 ]; then
     packages+=(nsis)

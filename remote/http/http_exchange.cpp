@@ -90,7 +90,7 @@ void FillResponse(HttpResponse& response, const ApiResponse& answer, bool keepAl
   response.set("X-Frame-Options", "DENY");
   response.set("Referrer-Policy", "no-referrer");
   response.set("X-Content-Type-Options", "nosniff");
-  if (!answer.body.empty()) response.set(http::field::content_type, "application/json; charset=utf-8");
+  if (!answer.body.empty()) response.set(http::field::content_type, answer.contentType);
   for (const auto& [name, value] : answer.headers) response.insert(name, value);
   response.body() = answer.body;
   response.keep_alive(keepAlive);

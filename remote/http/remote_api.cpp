@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "page_files.h"
 #include "qr_code.h"
 #include "qr_svg.h"
 #include "routes.h"
@@ -20,7 +21,10 @@ constexpr std::size_t kDeviceNameBytes = 64;
 constexpr std::string_view kNotSavedPrefix = "The window holds the new values, but they are not saved";
 
 ApiResponse JsonResponse(int status, const Json& json) {
-  return {status, json.dump(-1, ' ', false, Json::error_handler_t::replace), {}};
+  ApiResponse response;
+  response.status = status;
+  response.body = json.dump(-1, ' ', false, Json::error_handler_t::replace);
+  return response;
 }
 
 ApiResponse Error(int status, std::string_view message) { return JsonResponse(status, {{"error", message}}); }
@@ -88,6 +92,36 @@ std::string DeviceName(std::string name) {
 
 std::int64_t Milliseconds(Instant instant) { return instant.time_since_epoch().count(); }
 
+// The value of `name` in the query of `target` ("/api/schedule?since=ab12");
+// empty when it has none.
+std::string_view QueryValue(std::string_view target, std::string_view name) {
+  const std::size_t question = target.find('?');
+  if (question == std::string_view::npos) return {};
+  std::string_view query = target.substr(question + 1);
+  while (!query.empty()) {
+    const std::string_view pair = query.substr(0, query.find('&'));
+    query.remove_prefix(std::min(query.size(), pair.size() + 1));
+    if (pair.size() > name.size() && pair.starts_with(name) && pair[name.size()] == '=') {
+      return pair.substr(name.size() + 1);
+    }
+  }
+  return {};
+}
+
+// A short tag of a listing's text (FNV-1a, 64 bits, in hex): equal texts,
+// equal tags. It tells a poll whether anything changed, nothing more.
+std::string ListingTag(std::string_view text) {
+  std::uint64_t hash = 14695981039346656037ULL;
+  for (char c : text) {
+    hash ^= static_cast<unsigned char>(c);
+    hash *= 1099511628211ULL;
+  }
+  constexpr std::string_view kDigits = "0123456789abcdef";
+  std::string tag(16, '0');
+  for (std::size_t i = 0; i < tag.size(); ++i) tag[tag.size() - 1 - i] = kDigits[(hash >> (4 * i)) & 0xF];
+  return tag;
+}
+
 }  // namespace
 
 RemoteApi::RemoteApi(WallClock& clock, RandomSource& random, TokenHasher hasher, std::vector<DeviceRecord> devices,
@@ -139,7 +173,7 @@ ApiStep RemoteApi::Begin(const ApiRequest& request) {
         response.headers.emplace_back("Set-Cookie", EndedSessionCookie());
         break;
       case Route::kSchedule:
-        step.relayWork = [this] { return Schedule(); };
+        step.relayWork = [this, target = request.target] { return Schedule(target); };
         break;
       case Route::kSetSlot:
         step = SetSlot(request, match.number, *session);
@@ -153,7 +187,9 @@ ApiStep RemoteApi::Begin(const ApiRequest& request) {
       case Route::kRevokeDevice:
         response = Revoke(match.number);
         break;
-      case Route::kPage:  // the page comes with its own change
+      case Route::kPage:
+        response = Page(request.target);
+        break;
       case Route::kNotFound:
       case Route::kMethodNotAllowed:
         response = Error(404, StatusMessage(HttpStatus::kNotFound));
@@ -197,11 +233,33 @@ ApiResponse RemoteApi::Login(const ApiRequest& request) {
   return Error(401, "Wrong, used or expired secret");
 }
 
-// Relay work: the relay alone.
-ApiResponse RemoteApi::Schedule() const {
+ApiResponse RemoteApi::Schedule(std::string_view target) const {
   const RelayAnswer answer = relay_.Ask({"--list", "--json"});
   if (answer.exitCode != 0) return Error(503, WithoutLastLineBreak(answer.text));
-  return {200, WithoutLastLineBreak(answer.text), {}};
+  Json listed = Json::parse(answer.text, nullptr, false);
+  if (listed.is_discarded() || !listed.is_object()) {
+    ApiResponse response;
+    response.body = WithoutLastLineBreak(answer.text);
+    return response;
+  }
+  // A page polls every few seconds: while nothing but the clock has
+  // changed, it gets the clock alone.
+  Json unclocked = listed;
+  unclocked.erase("clock");
+  const std::string tag = ListingTag(unclocked.dump(-1, ' ', false, Json::error_handler_t::replace));
+  const Json clock = listed.contains("clock") ? listed["clock"] : Json(nullptr);
+  if (QueryValue(target, "since") == tag) return JsonResponse(200, {{"clock", clock}, {"same", tag}});
+  listed["tag"] = tag;
+  return JsonResponse(200, listed);
+}
+
+ApiResponse RemoteApi::Page(std::string_view target) {
+  const std::optional<PageFile> file = FindPageFile(target);
+  if (!file) return Error(404, StatusMessage(HttpStatus::kNotFound));
+  ApiResponse response;
+  response.body = std::string(file->body);
+  response.contentType = std::string(file->contentType);
+  return response;
 }
 
 ApiStep RemoteApi::SetSlot(const ApiRequest& request, int slot, const Session& session) {

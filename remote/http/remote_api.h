@@ -7,11 +7,13 @@
 //
 //   POST   /api/session      {"secret": "...", "device": "living-room phone"}: the session cookie
 //   DELETE /api/session      ends it
-//   GET    /api/schedule     planora --list --json
+//   GET    /api/schedule     planora --list --json, with "tag": what it says but the clock;
+//   GET    /api/schedule?since=<tag>  just {"clock", "same": tag} while the tag holds (a poll's answer)
 //   PUT    /api/slots/<n>    {"armed": true, "name": "film", "start": "21:30", ...}: the slot as it now stands
 //   POST   /api/pairing      the owner's: {"url", "code", "svg", "expires"}
 //   GET    /api/devices      the owner's: [{"id", "name", "paired", "lastUse"}]
 //   DELETE /api/devices/<id> the owner's
+//   GET    /, /pair, /phone.js, ... the phone page (page_files.h)
 //
 // A refusal is {"error": "<why>"} with its status.
 //
@@ -49,8 +51,9 @@ struct ApiRequest {
 
 struct ApiResponse {
   int status = 200;
-  std::string body;                                          // JSON, empty for none
+  std::string body;                                          // JSON or a file of the page, empty for none
   std::vector<std::pair<std::string, std::string>> headers;  // beyond those that every response carries
+  std::string contentType = "application/json; charset=utf-8";
 };
 
 // What a request comes to on the thread that holds the sessions: its
@@ -97,7 +100,8 @@ class RemoteApi {
   std::optional<Session> SessionOf(const ApiRequest& request, std::string* token = nullptr);
   ApiResponse Login(const ApiRequest& request);
   ApiResponse Logout(const ApiRequest& request);
-  ApiResponse Schedule() const;
+  ApiResponse Schedule(std::string_view target) const;
+  ApiResponse Page(std::string_view target);
   ApiStep SetSlot(const ApiRequest& request, int slot, const Session& session);
   ApiResponse RelaySet(int slot, const std::vector<std::string>& args, const std::optional<std::string>& channel) const;
   ApiResponse Pair();

@@ -231,5 +231,58 @@ TEST_F(RemoteApiTest, PairingRevokingAndTheDeviceFile) {
   EXPECT_EQ(api.Handle(Request("GET", "/api/schedule")).status, 401);
 }
 
+// A poll that names the tag of what it has gets the clock alone until
+// something besides the clock changes.
+TEST_F(RemoteApiTest, APollGetsTheClockAloneWhileNothingElseChanged) {
+  ASSERT_EQ(LogIn(api.OwnerSecret()).status, 200);
+  relay.listing["clock"] = "2026-12-14 21:29:05";
+  const Json full = Json::parse(api.Handle(Request("GET", "/api/schedule")).body);
+  const std::string tag = full["tag"];
+  EXPECT_EQ(tag.size(), 16U);
+  EXPECT_EQ(full["slots"], relay.listing["slots"]);
+
+  relay.listing["clock"] = "2026-12-14 21:29:15";
+  for (const std::string& target : Args{"/api/schedule?since=" + tag, "/api/schedule?x=1&since=" + tag}) {
+    const ApiResponse same = api.Handle(Request("GET", target));
+    EXPECT_EQ(same.status, 200);
+    EXPECT_EQ(Json::parse(same.body), (Json{{"clock", "2026-12-14 21:29:15"}, {"same", tag}})) << target;
+  }
+  // Any other tag, or none, gets the whole listing.
+  for (const std::string& target : Args{"/api/schedule?since=0123456789abcdef",
+                                        "/api/schedule?since=", "/api/schedule?nosince=" + tag, "/api/schedule"}) {
+    EXPECT_EQ(Json::parse(api.Handle(Request("GET", target)).body)["tag"], tag) << target;
+  }
+  relay.listing["slots"][2]["armed"] = true;
+  const Json changed = Json::parse(api.Handle(Request("GET", "/api/schedule?since=" + tag)).body);
+  EXPECT_NE(changed["tag"], tag);
+  EXPECT_EQ(changed["slots"][2]["armed"], true);
+}
+
+// The page needs no session (it shows the pairing to a browser without one)
+// and comes with its own type; the API's JSON keeps its own.
+TEST_F(RemoteApiTest, ThePageIsServedToAnyoneWithItsType) {
+  struct Case {
+    std::string target;
+    int status;
+    std::string type;
+  };
+  const Case cases[] = {
+      {"/", 200, "text/html; charset=utf-8"},
+      {"/pair", 200, "text/html; charset=utf-8"},
+      {"/phone.js", 200, "text/javascript; charset=utf-8"},
+      {"/phone.css", 200, "text/css; charset=utf-8"},
+      {"/nothing.png", 404, "application/json; charset=utf-8"},
+      {"/api/schedule", 401, "application/json; charset=utf-8"},
+  };
+  for (const Case& c : cases) {
+    const ApiResponse response = api.Handle(Request("GET", c.target));
+    EXPECT_EQ(response.status, c.status) << c.target;
+    EXPECT_EQ(response.contentType, c.type) << c.target;
+  }
+  // The Host check comes first for the page too.
+  host = "planora.example:8437";
+  EXPECT_EQ(api.Handle(Request("GET", "/")).status, 421);
+}
+
 }  // namespace
 }  // namespace planora::remote
