@@ -15,7 +15,7 @@
 // phone).
 //
 // What holds for every stream: no exception leaves the API (the server would
-// answer 500), every answer is one well-formed response whose body is JSON,
+// answer 500), every answer is one well-formed response whose body is JSON (a file of the page aside),
 // a refusal before the body ends the connection, and the running copy is
 // asked to set a slot only for a write with a session, an Origin and
 // "X-Planora: 1", never a run file's name, never an argument that the
@@ -266,7 +266,10 @@ void CheckAnswer(const ApiResponse& answer) {
   // 500 is the answer to an exception or a save that failed: neither comes
   // from this script.
   PLANORA_FUZZ_CHECK(answer.status >= 200 && answer.status <= 599 && answer.status != 500);
-  if (!answer.body.empty()) PLANORA_FUZZ_CHECK(!Json::parse(answer.body, nullptr, false).is_discarded());
+  // The API's answers are JSON; the page's files are served as themselves.
+  const bool json = answer.contentType.starts_with("application/json");
+  PLANORA_FUZZ_CHECK(json || answer.status == 200);
+  if (json && !answer.body.empty()) PLANORA_FUZZ_CHECK(!Json::parse(answer.body, nullptr, false).is_discarded());
   for (const auto& [name, value] : answer.headers) {
     PLANORA_FUZZ_CHECK(name == "Set-Cookie" || name == "Retry-After");
     PLANORA_FUZZ_CHECK(value.find_first_of(std::string_view("\r\n\0", 3)) == std::string::npos);
