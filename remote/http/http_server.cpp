@@ -1,4 +1,4 @@
-#include "http_server_posix.h"
+#include "http_server.h"
 
 #include <boost/asio.hpp>
 #include <boost/beast/core.hpp>
@@ -186,7 +186,13 @@ struct HttpServer::Impl {
 
   void Listen(tcp::acceptor& acceptor, const tcp::endpoint& endpoint, bool v6) {
     acceptor.open(endpoint.protocol());
+#ifdef _WIN32
+    // Windows' SO_REUSEADDR would let another program bind the same port
+    // and take our connections: the port is ours alone instead.
+    acceptor.set_option(asio::detail::socket_option::boolean<SOL_SOCKET, SO_EXCLUSIVEADDRUSE>(true));
+#else
     acceptor.set_option(asio::socket_base::reuse_address(true));
+#endif
     if (v6) acceptor.set_option(asio::ip::v6_only(true));
     acceptor.bind(endpoint);
     acceptor.listen();

@@ -215,6 +215,7 @@ ApiResponse RemoteApi::SetSlot(const ApiRequest& request, int slot, const Sessio
     if (!value.is_string()) return Error(422, "'" + name + "' is a text");
     const std::string text = value.get<std::string>();
     if (HoldsLineBreakOrTab(text)) return Error(422, "'" + name + "' holds a tab or a line break");
+    if (std::optional<std::string> why = relay_.Unsendable(name, text)) return Error(422, *why);
     if (name == "channel") channel = text;
     args.push_back(name + "=" + text);
   }

@@ -1,6 +1,6 @@
 // planora-remote: the schedule of the planora that runs for this user, from
 // a phone on the home network. It holds no schedule of its own: each read
-// and write goes to the running copy (command_relay_posix.h).
+// and write goes to the running copy (command_relay.h).
 //
 //   planora-remote [--port N] [--address A] [--allow RANGE]... [--no-browser]
 
@@ -12,13 +12,18 @@
 #include <string>
 #include <vector>
 
-#include "command_relay_posix.h"
-#include "device_file_posix.h"
-#include "http_server_posix.h"
+#ifdef _WIN32
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+#endif
+
+#include "command_relay.h"
+#include "device_file.h"
+#include "http_server.h"
 #include "remote_api.h"
-#include "route_address_linux.h"
-#include "system_random_linux.h"
-#include "token_hash_libcrypto_posix.h"
+#include "route_address.h"
+#include "system_random.h"
+#include "token_hash.h"
 
 namespace {
 
@@ -88,6 +93,11 @@ std::string UrlHost(const IpAddress& address) {
 }  // namespace
 
 int main(int argc, char** argv) {
+#ifdef _WIN32
+  // First of all: DLLs that load later come from System32 alone, never from
+  // the working folder, which may be one that others can write.
+  SetDefaultDllDirectories(LOAD_LIBRARY_SEARCH_SYSTEM32);
+#endif
   const std::vector<std::string> args(argv + std::min(argc, 1), argv + argc);
   if (args.size() == 1 && args[0] == "--help") {
     std::fputs(kUsage, stdout);
