@@ -102,8 +102,14 @@ void WriteDeviceFile(const std::filesystem::path& path, const std::vector<Device
   // redirected to a share) never lets others read the hashes.
   OnlyUserSecurity security(planora::CurrentUserSid());
   const std::filesystem::path folder = path.parent_path();
-  if (!CreateDirectoryW(folder.c_str(), security.attributes()) && GetLastError() != ERROR_ALREADY_EXISTS) {
-    Cannot("Cannot write", folder, GetLastError());
+  if (!CreateDirectoryW(folder.c_str(), security.attributes())) {
+    const DWORD error = GetLastError();
+    const DWORD attributes = GetFileAttributesW(folder.c_str());
+    // Made before (by an earlier write), or a file in the folder's place.
+    if (error != ERROR_ALREADY_EXISTS) Cannot("Cannot write", folder, error);
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+      Cannot("Cannot write", folder, ERROR_DIRECTORY);
+    }
   }
   const std::string text = DeviceFileText(devices);
   std::filesystem::path temporary = path;

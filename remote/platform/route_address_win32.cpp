@@ -1,9 +1,11 @@
 #include "route_address.h"
 
-// winsock2.h before windows.h; iphlpapi.h after both.
-#include <windows.h>
+// winsock2.h before windows.h, iphlpapi.h after both: in blocks of their
+// own, which sorting keeps in this order.
 #include <winsock2.h>
 #include <ws2tcpip.h>
+
+#include <windows.h>
 
 #include <iphlpapi.h>
 

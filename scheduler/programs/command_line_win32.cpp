@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "code_page_text_win32.h"
 #include "command_pipe_win32.h"
 #include "history_file.h"
 #include "locale_format.h"
@@ -78,7 +79,7 @@ CommandLineAnswer AnswerCommandLine(const std::vector<std::string>& args, const 
         WindowsRegistry registry;
         SystemClock clock;
         HistoryFile history(DefaultHistoryPath());
-        return {AnswerFromStore(registry, ReadLocaleTimeFormat(), clock, args, &history), false};
+        return {AnswerFromStore(registry, ReadLocaleTimeFormat(), clock, args, &history, AnsiTextToUtf8), false};
       }
       if (SteadyClock::now() >= deadline) return {{1, Line(std::string(kNotAnswering))}, false};
     }

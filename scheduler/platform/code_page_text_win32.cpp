@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <limits>
 
-namespace planora::remote {
+namespace planora {
 
 namespace {
 
@@ -58,6 +58,8 @@ std::string CodePageToUtf8(std::string_view bytes, UINT codePage) {
   return wide ? Narrow(*wide, CP_UTF8, nullptr) : std::string();
 }
 
+std::string AnsiTextToUtf8(std::string_view bytes) { return CodePageToUtf8(bytes, CP_ACP); }
+
 std::optional<std::string> Utf8ToCodePage(std::string_view text, UINT codePage) {
   codePage = Resolved(codePage);
   const std::optional<std::wstring> wide = Wide(text, CP_UTF8);
@@ -89,4 +91,4 @@ std::string NotInCodePage(std::string_view field, UINT codePage) {
          std::to_string(Resolved(codePage)) + ") cannot hold";
 }
 
-}  // namespace planora::remote
+}  // namespace planora
