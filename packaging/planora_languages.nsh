@@ -10,8 +10,8 @@ LangString PlanoraFolderIsProgramFolder ${LANG_ITALIAN} "La cartella del visuali
 LangString PlanoraFolderLabel ${LANG_ENGLISH} "The viewer's folder"
 LangString PlanoraFolderLabel ${LANG_ITALIAN} "Cartella del visualizzatore"
 
-LangString PlanoraProgramDescription ${LANG_ENGLISH} "planora.exe, beeper.exe, the README, a Start menu shortcut and a sample canali.txt."
-LangString PlanoraProgramDescription ${LANG_ITALIAN} "planora.exe, beeper.exe, il README, un collegamento nel menu Start e un canali.txt di esempio."
+LangString PlanoraProgramDescription ${LANG_ENGLISH} "planora.exe, beeper.exe, planora-remote.exe (the schedule from a phone, allowed through Windows Firewall on private networks), the README, Start menu shortcuts and a sample canali.txt."
+LangString PlanoraProgramDescription ${LANG_ITALIAN} "planora.exe, beeper.exe, planora-remote.exe (la programmazione dal telefono, ammesso da Windows Firewall sulle reti private), il README, collegamenti nel menu Start e un canali.txt di esempio."
 
 LangString PlanoraStartupSection ${LANG_ENGLISH} "Start planora at log-on"
 LangString PlanoraStartupSection ${LANG_ITALIAN} "Avvia planora all'accesso"
