@@ -59,6 +59,9 @@ if [ "$what" = all ]; then
     libx11-dev
     # an independent decoder of planora-remote's QR codes in its tests
     zbar-tools
+    # planora-remote's test of peers from another network namespace (as root):
+    # ip, to make the namespace's link
+    iproute2
   )
   # The Windows build's installer, and its tests run under Wine (above).
   if [ "${PLANORA_WINDOWS:-1}" = 1 ]; then

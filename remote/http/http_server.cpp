@@ -1,11 +1,18 @@
 #include "http_server.h"
 
+#ifndef _WIN32
+#include <pthread.h>
+#endif
+#include <signal.h>
+
 #include <boost/asio.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 #include <exception>
 #include <optional>
 #include <string>
+
+#include "relay_queue.h"
 
 namespace planora::remote {
 
@@ -36,8 +43,9 @@ std::string ErrorBody(std::string_view message) {
 // One connection: requests read and answered one after another.
 class Connection : public std::enable_shared_from_this<Connection> {
  public:
-  Connection(tcp::socket socket, RemoteApi& api, IpAddress peer, LocalEndpoint local, std::size_t& open)
-      : stream_(std::move(socket)), api_(api), peer_(peer), local_(local), open_(open) {
+  Connection(tcp::socket socket, RemoteApi& api, RelayQueue& relay, IpAddress peer, LocalEndpoint local,
+             std::size_t& open)
+      : stream_(std::move(socket)), api_(api), relay_(relay), peer_(peer), local_(local), open_(open) {
     ++open_;
   }
   ~Connection() { --open_; }
@@ -91,7 +99,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
     } catch (const std::exception&) {
       return Refuse(500, "The server failed");
     }
-    if (status != HttpStatus::kOk) return Answer(Handled(apiRequest), false);
+    if (status != HttpStatus::kOk) return Respond(apiRequest, false);
     stream_.expires_after(kReadDeadline);
     http::async_read(stream_, buffer_, *parser_,
                      [self = shared_from_this()](beast::error_code failure, std::size_t) { self->BodyRead(failure); });
@@ -101,7 +109,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
     if (error == http::error::body_limit) return Refuse(413, "The request's body is too large");
     if (error) return Close();
     const auto& request = parser_->get();
-    Answer(Handled(Request(request.body())), request.keep_alive());
+    Respond(Request(request.body()), request.keep_alive());
   }
 
   ApiRequest Request(std::string_view body) const {
@@ -126,11 +134,25 @@ class Connection : public std::enable_shared_from_this<Connection> {
     return api;
   }
 
-  ApiResponse Handled(const ApiRequest& request) {
+  // Answers from memory at once; what needs the running planora waits for
+  // the relay's thread, and this connection reads nothing meanwhile.
+  void Respond(const ApiRequest& request, bool keepAlive) {
+    ApiStep step;
     try {
-      return api_.Handle(request);
+      step = api_.Begin(request);
     } catch (const std::exception&) {
-      return {500, ErrorBody("The server failed"), {}};
+      return Refuse(500, "The server failed");
+    }
+    if (!step.relayWork) return Answer(step.response, keepAlive);
+    // The answer comes back to this thread. The relay's thread gives up its
+    // hold on the connection as it posts, so that the connection always
+    // ends here.
+    auto done = [self = shared_from_this(), executor = stream_.get_executor(), keepAlive](ApiResponse answer) mutable {
+      asio::post(executor,
+                 [self = std::move(self), answer = std::move(answer), keepAlive] { self->Answer(answer, keepAlive); });
+    };
+    if (!relay_.TrySubmit(std::move(step.relayWork), std::move(done))) {
+      Answer({503, ErrorBody("Too many requests wait for planora: try again"), {{"Retry-After", "5"}}}, false);
     }
   }
 
@@ -174,6 +196,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
   std::optional<http::request_parser<http::string_body>> parser_;
   http::response<http::string_body> response_;
   RemoteApi& api_;
+  RelayQueue& relay_;
   IpAddress peer_;
   LocalEndpoint local_;
   std::size_t& open_;
@@ -220,15 +243,28 @@ struct HttpServer::Impl {
       return;
     }
     const LocalEndpoint arrival{Unmapped(AddressOf(local.address())), local.port()};
-    std::make_shared<Connection>(std::move(socket), api, peer, arrival, open)->Start();
+    std::make_shared<Connection>(std::move(socket), api, relay, peer, arrival, open)->Start();
   }
 
+  // The connections count themselves here as they end, until the context
+  // that holds them goes: first in, last out.
+  std::size_t open = 0;
+  PeerPolicy policy;
+  RemoteApi& api;
   asio::io_context context{1};
   tcp::acceptor v4{context};
   tcp::acceptor v6{context};
-  PeerPolicy policy;
-  RemoteApi& api;
-  std::size_t open = 0;
+  // Before the context goes, the relay's thread has ended, and the
+  // connections held by its dropped jobs with it. SIGINT and SIGTERM are
+  // for the network thread's signal_set, never for a relay call's wait.
+  // (Windows hands Ctrl+C to a thread of its own.)
+  RelayQueue relay{kRelayWaitingLimit, [] {
+#ifndef _WIN32
+                     sigset_t all;
+                     sigfillset(&all);
+                     pthread_sigmask(SIG_BLOCK, &all, nullptr);
+#endif
+                   }};
 };
 
 HttpServer::HttpServer(std::uint16_t port, PeerPolicy policy, RemoteApi& api)

@@ -1,6 +1,8 @@
 #pragma once
-// planora-remote's HTTP server: Boost.Beast over Asio on one thread,
-// listening on one port on IPv4 and IPv6. The socket's peer address decides
+// planora-remote's HTTP server: Boost.Beast over Asio on one network thread,
+// listening on one port on IPv4 and IPv6, with the running planora asked on
+// a thread of its own (RelayQueue), so that a hung planora delays only the
+// schedule's requests. The socket's peer address decides
 // who is answered at all (PeerPolicy); each request's headers are read with
 // a limit and a deadline and judged (RemoteApi::StatusBeforeBody) before its
 // body is read; a refusal then, or a request that breaks a limit, is

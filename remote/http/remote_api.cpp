@@ -25,6 +25,9 @@ ApiResponse JsonResponse(int status, const Json& json) {
 
 ApiResponse Error(int status, std::string_view message) { return JsonResponse(status, {{"error", message}}); }
 
+// A step answered at once, with no relay work.
+ApiStep Answered(ApiResponse response) { return {std::move(response), {}}; }
+
 std::string_view StatusMessage(HttpStatus status) {
   switch (status) {
     case HttpStatus::kUnauthorized:
@@ -116,11 +119,12 @@ HttpStatus RemoteApi::StatusBeforeBody(const ApiRequest& request) {
   return status;
 }
 
-ApiResponse RemoteApi::Handle(const ApiRequest& request) {
+ApiStep RemoteApi::Begin(const ApiRequest& request) {
   std::string token;
   const std::optional<Session> session = SessionOf(request, &token);
   const HttpStatus status = AccessStatus(request.method, request.target, request.headers, request.local, session);
-  ApiResponse response;
+  ApiStep step;
+  ApiResponse& response = step.response;
   if (status != HttpStatus::kOk) {
     response = Error(static_cast<int>(status), StatusMessage(status));
   } else {
@@ -135,10 +139,10 @@ ApiResponse RemoteApi::Handle(const ApiRequest& request) {
         response.headers.emplace_back("Set-Cookie", EndedSessionCookie());
         break;
       case Route::kSchedule:
-        response = Schedule();
+        step.relayWork = [this] { return Schedule(); };
         break;
       case Route::kSetSlot:
-        response = SetSlot(request, match.number, *session);
+        step = SetSlot(request, match.number, *session);
         break;
       case Route::kPair:
         response = Pair();
@@ -157,7 +161,12 @@ ApiResponse RemoteApi::Handle(const ApiRequest& request) {
     }
   }
   SaveDevicesIfChanged();
-  return response;
+  return step;
+}
+
+ApiResponse RemoteApi::Handle(const ApiRequest& request) {
+  ApiStep step = Begin(request);
+  return step.relayWork ? step.relayWork() : std::move(step.response);
 }
 
 ApiResponse RemoteApi::Login(const ApiRequest& request) {
@@ -188,37 +197,46 @@ ApiResponse RemoteApi::Login(const ApiRequest& request) {
   return Error(401, "Wrong, used or expired secret");
 }
 
-ApiResponse RemoteApi::Schedule() {
+// Relay work: the relay alone.
+ApiResponse RemoteApi::Schedule() const {
   const RelayAnswer answer = relay_.Ask({"--list", "--json"});
   if (answer.exitCode != 0) return Error(503, WithoutLastLineBreak(answer.text));
   return {200, WithoutLastLineBreak(answer.text), {}};
 }
 
-ApiResponse RemoteApi::SetSlot(const ApiRequest& request, int slot, const Session& session) {
-  if (!IsSlotNumber(slot)) return Error(404, "There is no slot " + std::to_string(slot));
+ApiStep RemoteApi::SetSlot(const ApiRequest& request, int slot, const Session& session) {
+  if (!IsSlotNumber(slot)) return Answered(Error(404, "There is no slot " + std::to_string(slot)));
   const std::optional<Json> body = ObjectBody(request.body);
-  if (!body || body->empty()) return Error(400, "The body is an object of the fields to set");
+  if (!body || body->empty()) return Answered(Error(400, "The body is an object of the fields to set"));
   // The history names who changed the slot.
   const std::string from = session.kind == Session::Kind::kOwner ? std::string(kOwnerName) : session.deviceName;
   std::vector<std::string> args = {"--set", std::to_string(slot), "--from", from};
   std::optional<std::string> channel;
   for (const auto& [name, value] : body->items()) {
     if (name == "file" && IsActionSlot(slot) && Slot(slot).kind == SlotKind::RunFile) {
-      return Error(403, kRunFileNotSettable);
+      return Answered(Error(403, kRunFileNotSettable));
     }
-    if (!Settable(slot, name)) return Error(422, "Slot " + std::to_string(slot) + " has no field '" + name + "'");
+    if (!Settable(slot, name))
+      return Answered(Error(422, "Slot " + std::to_string(slot) + " has no field '" + name + "'"));
     if (name == "armed") {
-      if (!value.is_boolean()) return Error(422, "'armed' is true or false");
+      if (!value.is_boolean()) return Answered(Error(422, "'armed' is true or false"));
       args.push_back(std::string("armed=") + (value.get<bool>() ? "yes" : "no"));
       continue;
     }
-    if (!value.is_string()) return Error(422, "'" + name + "' is a text");
+    if (!value.is_string()) return Answered(Error(422, "'" + name + "' is a text"));
     const std::string text = value.get<std::string>();
-    if (HoldsLineBreakOrTab(text)) return Error(422, "'" + name + "' holds a tab or a line break");
-    if (std::optional<std::string> why = relay_.Unsendable(name, text)) return Error(422, *why);
+    if (HoldsLineBreakOrTab(text)) return Answered(Error(422, "'" + name + "' holds a tab or a line break"));
+    if (std::optional<std::string> why = relay_.Unsendable(name, text)) return Answered(Error(422, *why));
     if (name == "channel") channel = text;
     args.push_back(name + "=" + text);
   }
+  return {{},
+          [this, slot, args = std::move(args), channel = std::move(channel)] { return RelaySet(slot, args, channel); }};
+}
+
+// Relay work: the relay alone.
+ApiResponse RemoteApi::RelaySet(int slot, const std::vector<std::string>& args,
+                                const std::optional<std::string>& channel) const {
   // What the window holds now: whether it runs, its channel list.
   const RelayAnswer listed = relay_.Ask({"--list", "--json"});
   const Json before = Json::parse(listed.text, nullptr, false);

@@ -14,6 +14,12 @@
 //   DELETE /api/devices/<id> the owner's
 //
 // A refusal is {"error": "<why>"} with its status.
+//
+// The schedule's routes wait on the running planora, seconds long when it
+// hangs; everything else is answered from memory. So that one hung planora
+// never stalls the other clients, Begin() answers what it can at once and
+// hands back the rest as relay work, which touches the relay alone and may
+// run on a thread of its own.
 
 #include <cstdint>
 #include <functional>
@@ -47,6 +53,13 @@ struct ApiResponse {
   std::vector<std::pair<std::string, std::string>> headers;  // beyond those that every response carries
 };
 
+// What a request comes to on the thread that holds the sessions: its
+// response, or the work that makes it by asking the running planora.
+struct ApiStep {
+  ApiResponse response;                    // when `relayWork` is empty
+  std::function<ApiResponse()> relayWork;  // uses the relay and nothing else of the RemoteApi
+};
+
 // The message with which a write of a run-file slot's file is refused: a
 // paired phone must never choose what the PC runs.
 inline constexpr std::string_view kRunFileNotSettable = "A run file is not set from the network";
@@ -73,14 +86,20 @@ class RemoteApi {
   // go on. A refusal here closes the connection.
   HttpStatus StatusBeforeBody(const ApiRequest& request);
 
+  // The checks, the sessions and the owner's routes; the schedule's routes
+  // as relay work. The request's texts are copied into the work.
+  ApiStep Begin(const ApiRequest& request);
+
+  // Begin(), its relay work (if any) run here and now.
   ApiResponse Handle(const ApiRequest& request);
 
  private:
   std::optional<Session> SessionOf(const ApiRequest& request, std::string* token = nullptr);
   ApiResponse Login(const ApiRequest& request);
   ApiResponse Logout(const ApiRequest& request);
-  ApiResponse Schedule();
-  ApiResponse SetSlot(const ApiRequest& request, int slot, const Session& session);
+  ApiResponse Schedule() const;
+  ApiStep SetSlot(const ApiRequest& request, int slot, const Session& session);
+  ApiResponse RelaySet(int slot, const std::vector<std::string>& args, const std::optional<std::string>& channel) const;
   ApiResponse Pair();
   ApiResponse Devices();
   ApiResponse Revoke(int id);

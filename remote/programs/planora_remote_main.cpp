@@ -15,6 +15,8 @@
 #ifdef _WIN32
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
+#else
+#include "browser_redirect_posix.h"
 #endif
 
 #include "command_relay.h"
@@ -51,6 +53,7 @@ struct Options {
   std::uint16_t port = kDefaultPort;
   std::optional<IpAddress> address;
   std::vector<AddressRange> allow;
+  bool browser = true;
 };
 
 // Throws std::invalid_argument with what is wrong.
@@ -77,7 +80,7 @@ Options ParseOptions(const std::vector<std::string>& args) {
     } else if (arg == "--allow") {
       options.allow.push_back(ParseAddressRange(value()));
     } else if (arg == "--no-browser") {
-      // The browser is not opened yet in any case.
+      options.browser = false;
     } else {
       throw std::invalid_argument("unknown option '" + arg + "'");
     }
@@ -125,8 +128,22 @@ int main(int argc, char** argv) {
     port = server.port();
     api.SetPairingBase("http://" + UrlHost(shown) + ":" + std::to_string(port));
     // The user's own way in, alone on its line: nothing else goes to standard output.
-    std::printf("http://127.0.0.1:%u/#%s\n", static_cast<unsigned>(port), api.OwnerSecret().c_str());
+    const std::string ownUrl = "http://127.0.0.1:" + std::to_string(port) + "/#" + api.OwnerSecret();
+    std::printf("%s\n", ownUrl.c_str());
     std::fflush(stdout);
+    // The same in the browser, through a file that only the user can read;
+    // the line above serves where no browser opens (on Windows, so far,
+    // always: its console shows the line).
+#ifndef _WIN32
+    std::optional<BrowserRedirect> redirect;
+    if (options.browser) {
+      try {
+        redirect.emplace(ownUrl, random);
+      } catch (const std::exception& error) {
+        std::fprintf(stderr, "planora-remote: %s\n", error.what());
+      }
+    }
+#endif
     server.Run();
   } catch (const std::exception& error) {
     std::fprintf(stderr, "planora-remote: %s\n", error.what());

@@ -6,18 +6,23 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sched.h>
 #include <signal.h>
+#include <spawn.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <thread>
@@ -30,6 +35,7 @@
 #include "system_clock.h"
 #include "system_posix.h"
 #include "times.h"
+#include "xdg_open_stand_in.h"
 
 namespace planora {
 namespace {
@@ -46,7 +52,9 @@ struct Reply {
   int status = 0;
   std::string head;  // the status line and the headers
   std::string body;
-  bool closed = false;  // the server closed the connection without being asked
+  bool connected = false;
+  bool closed = false;   // the server closed the connection without being asked
+  std::string received;  // every byte
   std::string Header(std::string_view name) const {
     const std::string key = "\r\n" + std::string(name) + ": ";
     const std::size_t at = head.find(key);
@@ -57,53 +65,99 @@ struct Reply {
   Json Parsed() const { return Json::parse(body, nullptr, false); }
 };
 
-// Writes `request` whole to the server (at 127.0.0.1, or at ::1 with `v6`)
-// and reads until the server closes the connection or stays silent for two
-// seconds.
-Reply Exchange(std::uint16_t port, const std::string& request, bool v6 = false) {
+// `text` (an IPv4 or an IPv6 address) and `port` as a socket's address.
+sockaddr_storage SocketAddress(const std::string& text, std::uint16_t port, socklen_t& length) {
+  sockaddr_storage storage{};
+  if (text.find(':') != std::string::npos) {
+    auto& address = reinterpret_cast<sockaddr_in6&>(storage);
+    address.sin6_family = AF_INET6;
+    address.sin6_port = htons(port);
+    EXPECT_EQ(::inet_pton(AF_INET6, text.c_str(), &address.sin6_addr), 1) << text;
+    length = sizeof address;
+  } else {
+    auto& address = reinterpret_cast<sockaddr_in&>(storage);
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    EXPECT_EQ(::inet_pton(AF_INET, text.c_str(), &address.sin_addr), 1) << text;
+    length = sizeof address;
+  }
+  return storage;
+}
+
+// Connects from the address `from` (any when empty) to `to`, writes
+// `request` whole and reads until the server closes the connection or stays
+// silent for `silence`. Not `connected` when no connection was made.
+Reply ExchangeBetween(const std::string& from, const std::string& to, std::uint16_t port, const std::string& request,
+                      std::chrono::milliseconds silence = 2s) {
   Reply reply;
-  const int fd = ::socket(v6 ? AF_INET6 : AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  socklen_t length = 0;
+  const sockaddr_storage address = SocketAddress(to, port, length);
+  const int fd = ::socket(address.ss_family, SOCK_STREAM | SOCK_CLOEXEC, 0);
   EXPECT_NE(fd, -1);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_port = htons(port);
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  sockaddr_in6 address6{};
-  address6.sin6_family = AF_INET6;
-  address6.sin6_port = htons(port);
-  address6.sin6_addr = in6addr_loopback;
-  const int connected = v6 ? ::connect(fd, reinterpret_cast<sockaddr*>(&address6), sizeof address6)
-                           : ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-  if (connected != 0) {
-    ADD_FAILURE() << "cannot connect";
+  if (!from.empty()) {
+    socklen_t sourceLength = 0;
+    const sockaddr_storage source = SocketAddress(from, 0, sourceLength);
+    EXPECT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&source), sourceLength), 0) << from;
+  }
+  if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), length) != 0) {
     ::close(fd);
     return reply;
   }
+  reply.connected = true;
   std::size_t sent = 0;
   while (sent < request.size()) {
     const ssize_t wrote = ::send(fd, request.data() + sent, request.size() - sent, MSG_NOSIGNAL);
     if (wrote <= 0) break;  // the server may close before a large request is all sent
     sent += static_cast<std::size_t>(wrote);
   }
-  std::string received;
   for (;;) {
     pollfd ready{fd, POLLIN, 0};
-    if (::poll(&ready, 1, 2000) <= 0) break;
+    if (::poll(&ready, 1, static_cast<int>(silence.count())) <= 0) break;
     char buffer[4096];
     const ssize_t got = ::recv(fd, buffer, sizeof buffer, 0);
     if (got <= 0) {
       reply.closed = true;
       break;
     }
-    received.append(buffer, static_cast<std::size_t>(got));
+    reply.received.append(buffer, static_cast<std::size_t>(got));
   }
   ::close(fd);
-  const std::size_t end = received.find("\r\n\r\n");
+  const std::size_t end = reply.received.find("\r\n\r\n");
   if (end == std::string::npos) return reply;
-  reply.head = received.substr(0, end);
-  reply.body = received.substr(end + 4);
+  reply.head = reply.received.substr(0, end);
+  reply.body = reply.received.substr(end + 4);
   if (reply.head.starts_with("HTTP/1.1 ")) reply.status = std::stoi(reply.head.substr(9, 3));
   return reply;
+}
+
+// ExchangeBetween with the server at 127.0.0.1, or at ::1 with `v6`; from
+// the loopback address `from` (IPv4) when given: a peer of its own.
+Reply Exchange(std::uint16_t port, const std::string& request, bool v6 = false, std::chrono::milliseconds silence = 2s,
+               const std::string& from = "") {
+  Reply reply = ExchangeBetween(from, v6 ? "::1" : "127.0.0.1", port, request, silence);
+  if (!reply.connected) ADD_FAILURE() << "cannot connect";
+  return reply;
+}
+
+// Runs `ip` (iproute2) with `args` in the calling thread's network
+// namespace; its exit status, or -1 when it could not be started.
+int RunIp(const std::vector<std::string>& args) {
+  std::vector<std::string> words = {"ip"};
+  words.insert(words.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  pid_t pid = 0;
+  const int error = posix_spawnp(&pid, "ip", &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (error != 0) return -1;
+  int status = 0;
+  while (::waitpid(pid, &status, 0) == -1 && errno == EINTR) {
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 class PlanoraRemote : public test::PlanoraProcessTest {
@@ -116,10 +170,13 @@ class PlanoraRemote : public test::PlanoraProcessTest {
     PlanoraProcessTest::TearDown();
   }
 
-  // Starts planora-remote on a free port and reads its one line.
-  void StartRemote() {
-    Spawn(remote_, {}, root_ / "remote-err.txt", {"--port", "0", "--no-browser"}, root_ / "remote-out.txt",
-          PLANORA_REMOTE_BINARY);
+  // Starts planora-remote on a free port and reads its one line; `args`
+  // after the port's, `extra` into its environment as Spawn puts them.
+  void StartRemote(const std::vector<std::string>& args = {"--no-browser"},
+                   const std::vector<std::string>& extra = {}) {
+    std::vector<std::string> all = {"--port", "0"};
+    all.insert(all.end(), args.begin(), args.end());
+    Spawn(remote_, extra, root_ / "remote-err.txt", all, root_ / "remote-out.txt", PLANORA_REMOTE_BINARY);
     ASSERT_TRUE(WaitUntil([&] { return StandardError(root_ / "remote-out.txt").ends_with("\n"); }))
         << StandardError(root_ / "remote-err.txt");
     const std::string line = StandardError(root_ / "remote-out.txt");
@@ -374,6 +431,289 @@ TEST_F(PlanoraRemote, ConnectionsAreBounded) {
   std::this_thread::sleep_for(300ms);
   EXPECT_EQ(Exchange(port_, "GET /api/schedule HTTP/1.1\r\nHost: " + HostText() + "\r\n\r\n").status, 401);
   for (std::size_t i = 1; i < idle.size(); ++i) ::close(idle[i]);
+}
+
+// A real connection over a link from another network namespace (a veth
+// pair): peers of the home network (10.x, 192.168.x, IPv6 unique-local) are
+// answered, while those of 203.0.113.0/24, of a VPN mesh that nobody named
+// (100.64.0.0/10) and of the IPv6 Internet are closed without a byte; the
+// mesh is answered where the user named it (--allow), and only it. The
+// test's process takes a network namespace of its own, so the machine's
+// network is left as it is. Only as root, where namespaces can be made.
+TEST_F(PlanoraRemote, PeersFromOutsideTheHomeNetworkAreClosedOnARealLink) {
+  if (::geteuid() != 0) GTEST_SKIP() << "network namespaces need root";
+  if (::unshare(CLONE_NEWNET) != 0) GTEST_SKIP() << "no network namespace: " << std::strerror(errno);
+  const int lo = RunIp({"link", "set", "lo", "up"});
+  if (lo == -1) GTEST_SKIP() << "ip (iproute2) is not installed";
+  ASSERT_EQ(lo, 0);
+  StartRemote();
+
+  // A second planora-remote to which the user named the VPN mesh's range.
+  pid_t named = 0;
+  struct Ender {
+    pid_t& pid;
+    ~Ender() {
+      if (pid <= 0) return;
+      kill(pid, SIGKILL);
+      waitpid(pid, nullptr, 0);
+    }
+  } ender{named};
+  Spawn(named, {}, root_ / "named-err.txt", {"--port", "0", "--no-browser", "--allow", "100.64.0.0/10"},
+        root_ / "named-out.txt", PLANORA_REMOTE_BINARY);
+  ASSERT_TRUE(WaitUntil([&] { return StandardError(root_ / "named-out.txt").ends_with("\n"); }));
+  const std::string line = StandardError(root_ / "named-out.txt");
+  const std::uint16_t namedPort = static_cast<std::uint16_t>(std::stoi(line.substr(line.rfind(':') + 1)));
+
+  struct Case {
+    std::string peer;
+    std::string server;
+    bool toNamed;  // to the planora-remote started with --allow 100.64.0.0/10
+    bool answered;
+  };
+  const Case cases[] = {
+      {"10.213.7.2", "10.213.7.1", false, true},      {"192.168.213.2", "192.168.213.1", false, true},
+      {"fd21:3::2", "fd21:3::1", false, true},        {"203.0.113.2", "203.0.113.1", false, false},
+      {"100.64.213.2", "100.64.213.1", false, false}, {"2001:db8:21::2", "2001:db8:21::1", false, false},
+      {"100.64.213.2", "100.64.213.1", true, true},   {"203.0.113.2", "203.0.113.1", true, false},
+      {"10.213.7.2", "10.213.7.1", true, true},
+  };
+  // Each address once, on its side of the link.
+  const auto addresses = [&](bool peer) {
+    std::vector<std::string> all;
+    for (const Case& c : cases) {
+      const std::string& address = peer ? c.peer : c.server;
+      if (std::find(all.begin(), all.end(), address) == all.end()) all.push_back(address);
+    }
+    return all;
+  };
+  const auto add = [](const std::string& address, const std::string& device) {
+    return address.find(':') != std::string::npos
+               ? RunIp({"-6", "address", "add", address + "/64", "dev", device, "nodad"})
+               : RunIp({"address", "add", address + "/24", "dev", device});
+  };
+  // The peers: a thread in a network namespace of its own, at the far end
+  // of the link, with an address of each case.
+  std::promise<pid_t> peerThread;
+  std::promise<bool> linked;
+  std::vector<Reply> replies(std::size(cases));
+  std::string peerFailure;
+  std::thread peers([&] {
+    if (::unshare(CLONE_NEWNET) != 0) {
+      peerThread.set_value(-1);
+      return;
+    }
+    peerThread.set_value(static_cast<pid_t>(::syscall(SYS_gettid)));
+    if (!linked.get_future().get()) return;
+    for (const std::string& address : addresses(true)) {
+      if (add(address, "pv1") != 0) {
+        peerFailure = "cannot give pv1 " + address;
+        return;
+      }
+    }
+    if (RunIp({"link", "set", "pv1", "up"}) != 0) {
+      peerFailure = "cannot bring pv1 up";
+      return;
+    }
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+      const Case& c = cases[i];
+      const bool v6 = c.server.find(':') != std::string::npos;
+      const std::uint16_t port = c.toNamed ? namedPort : port_;
+      const std::string host = (v6 ? "[" + c.server + "]" : c.server) + ":" + std::to_string(port);
+      const std::string request = "GET /api/schedule HTTP/1.1\r\nHost: " + host + "\r\n\r\n";
+      // The link may take a moment to carry its first packets.
+      for (int attempt = 0; attempt < 50; ++attempt) {
+        replies[i] = ExchangeBetween(c.peer, c.server, port, request);
+        if (replies[i].connected) break;
+        std::this_thread::sleep_for(100ms);
+      }
+    }
+  });
+  const pid_t peer = peerThread.get_future().get();
+  if (peer == -1) {
+    peers.join();
+    GTEST_SKIP() << "no second network namespace";
+  }
+  if (RunIp({"link", "add", "pv0", "type", "veth", "peer", "name", "pv1", "netns", std::to_string(peer)}) != 0) {
+    linked.set_value(false);
+    peers.join();
+    GTEST_SKIP() << "no veth pair can be made";
+  }
+  for (const std::string& address : addresses(false)) EXPECT_EQ(add(address, "pv0"), 0) << address;
+  EXPECT_EQ(RunIp({"link", "set", "pv0", "up"}), 0);
+  linked.set_value(true);
+  peers.join();
+  ASSERT_EQ(peerFailure, "");
+
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    const Case& c = cases[i];
+    const Reply& reply = replies[i];
+    const std::string what = c.peer + (c.toNamed ? " with --allow" : "");
+    EXPECT_TRUE(reply.connected) << what;
+    if (c.answered) {
+      EXPECT_EQ(reply.status, 401) << what << ": " << reply.received;
+    } else {
+      EXPECT_TRUE(reply.closed) << what;
+      EXPECT_EQ(reply.received, "") << what;
+    }
+  }
+}
+
+// A pairing lets one device in, once, by its code or its QR code's secret;
+// five wrong codes close it (from five addresses, none of which the pause
+// after failed logins slows) until the user opens a new one.
+TEST_F(PlanoraRemote, APairingLetsOneDeviceInOnceAndFiveWrongCodesCloseIt) {
+  StartRemote();
+  owner_ = LogIn(secret_, "");
+  const auto pair = [&] {
+    const Reply pairing = Ask("POST", "/api/pairing", "{}", owner_);
+    EXPECT_EQ(pairing.status, 200) << pairing.body;
+    return pairing.Parsed();
+  };
+  // The code, or the secret, as a device at `from` offers it.
+  const auto offer = [&](const std::string& secret, const std::string& from) {
+    return Exchange(port_, Raw("POST", "/api/session", Json{{"secret", secret}, {"device", "phone"}}.dump()), false, 2s,
+                    from);
+  };
+  const auto secretOf = [](const Json& ticket) {
+    const std::string url = ticket["url"];
+    return url.substr(url.find('#') + 1);
+  };
+
+  const Json first = pair();
+  const Reply paired = offer(first["code"], "127.0.0.2");
+  EXPECT_EQ(paired.status, 200) << paired.body;
+  EXPECT_EQ(offer(first["code"], "127.0.0.3").status, 401) << "a code counts once";
+  EXPECT_EQ(offer(secretOf(first), "127.0.0.4").status, 401) << "and its secret with it";
+
+  const Json second = pair();
+  const Json third = pair();
+  // A new pairing ends the one before, whose code is now a wrong one.
+  EXPECT_EQ(offer(second["code"], "127.0.0.5").status, 401);
+  std::string wrong = third["code"];
+  wrong.back() = wrong.back() == 'Z' ? 'Y' : 'Z';
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(offer(wrong, "127.0.0." + std::to_string(10 + i)).status, 401);  // with the one before: five
+  }
+  const Reply closed = offer(third["code"], "127.0.0.20");
+  EXPECT_EQ(closed.status, 401) << "closed by five wrong codes";
+  EXPECT_EQ(offer(secretOf(third), "127.0.0.21").status, 401);
+
+  const Json reopened = pair();
+  const Reply again = offer(reopened["code"], "127.0.0.22");
+  EXPECT_EQ(again.status, 200) << again.body;
+  const Reply devices = Ask("GET", "/api/devices", "", owner_);
+  EXPECT_EQ(devices.Parsed().size(), 2U) << devices.body;
+}
+
+// After three failed logins an address waits a second before it is heard
+// again, even with the right code, and twice as long after its next
+// failure; another address is heard meanwhile.
+TEST_F(PlanoraRemote, FailedLoginsArePausedPerAddress) {
+  StartRemote();
+  owner_ = LogIn(secret_, "");
+  const Reply pairing = Ask("POST", "/api/pairing", "{}", owner_);
+  ASSERT_EQ(pairing.status, 200) << pairing.body;
+  const std::string code = pairing.Parsed()["code"];
+  const auto offer = [&](const std::string& secret, const std::string& from) {
+    return Exchange(port_, Raw("POST", "/api/session", Json{{"secret", secret}, {"device", "phone"}}.dump()), false, 2s,
+                    from);
+  };
+  const std::string guesser = "127.0.0.30";
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(offer("guess" + std::to_string(i), guesser).status, 401) << i;
+  const Reply paused = offer(code, guesser);
+  EXPECT_EQ(paused.status, 429) << paused.body;
+  EXPECT_EQ(paused.Header("Retry-After"), "1");
+  EXPECT_EQ(paused.Parsed()["error"], "Too many failed logins: wait");
+
+  std::this_thread::sleep_for(1100ms);
+  EXPECT_EQ(offer("guess3", guesser).status, 401);  // heard again, and wrong
+  const Reply longer = offer(code, guesser);
+  EXPECT_EQ(longer.status, 429);
+  EXPECT_EQ(longer.Header("Retry-After"), "2");
+
+  // The pauses of one address are not another's; the code still counts.
+  const Reply other = offer(code, "127.0.0.31");
+  EXPECT_EQ(other.status, 200) << other.body;
+}
+
+// A hung planora (stopped) holds up the requests that wait for it, and
+// nothing else: meanwhile a login, the owner's routes and a refusal are
+// answered; a bounded number (8, kRelayWaitingLimit) waits behind the one in
+// hand, and the next is refused at once; once planora goes on, each waiting
+// request gets its answer.
+TEST_F(PlanoraRemote, AHungPlanoraHoldsUpOnlyTheRequestsThatWaitForIt) {
+  StartPlanora();
+  StartRemote();
+  owner_ = LogIn(secret_, "");
+  ASSERT_EQ(kill(pid_, SIGSTOP), 0);
+  std::atomic<int> answered = 0;
+  std::vector<Reply> waited(9);
+  std::vector<std::thread> waiting;
+  const auto wait = [&](std::size_t i, const std::string& request) {
+    waiting.emplace_back([&, i, request] {
+      waited[i] = Exchange(port_, request, false, 20s);
+      ++answered;
+    });
+  };
+  wait(0, Raw("PUT", "/api/slots/3", R"({"name": "film"})", owner_));
+  std::this_thread::sleep_for(500ms);  // in the relay's hands
+
+  const Reply pairing = Ask("POST", "/api/pairing", "{}", owner_);
+  EXPECT_EQ(pairing.status, 200) << pairing.body;
+  const std::string phone = LogIn(pairing.Parsed()["code"].get<std::string>(), "living-room phone");
+  EXPECT_EQ(Ask("GET", "/api/devices", "", owner_).status, 200);
+  EXPECT_EQ(Ask("GET", "/api/schedule").status, 401);
+  EXPECT_EQ(Exchange(port_, "GET /api/schedule HTTP/1.1\r\nHost: planora.example\r\n\r\n").status, 421);
+  EXPECT_EQ(answered, 0) << "the write was answered while planora was stopped";
+
+  for (std::size_t i = 1; i < waited.size(); ++i) wait(i, Raw("GET", "/api/schedule", "", phone));
+  std::this_thread::sleep_for(1s);  // all waiting
+  const Reply refused = Ask("GET", "/api/schedule", "", phone);
+  EXPECT_EQ(refused.status, 503) << refused.body;
+  EXPECT_EQ(refused.Header("Retry-After"), "5");
+  EXPECT_TRUE(refused.closed);
+  EXPECT_EQ(answered, 0);
+
+  ASSERT_EQ(kill(pid_, SIGCONT), 0);
+  for (std::thread& thread : waiting) thread.join();
+  EXPECT_EQ(waited[0].status, 200) << waited[0].body;
+  EXPECT_EQ(waited[0].Parsed()["name"], "film");
+  for (std::size_t i = 1; i < waited.size(); ++i) {
+    EXPECT_EQ(waited[i].status, 200) << i << ": " << waited[i].body;
+    EXPECT_EQ(waited[i].Parsed()["slots"][2]["name"], "film") << i;
+  }
+}
+
+// Without --no-browser, the one-time URL opens in the default browser
+// through a file that only the user can read: xdg-open (a stand-in first on
+// PATH) is given the file's name, never the secret, and what it prints
+// stays off the user's line. The file goes when planora-remote ends.
+TEST_F(PlanoraRemote, TheBrowserOpensTheOneTimeUrlThroughAFileForTheUserAlone) {
+  const fs::path log = root_ / "xdg-open";
+  remote::test::WriteXdgOpenStandIn(root_ / "bin", log);
+  const char* path = std::getenv("PATH");
+  StartRemote({}, {"PATH=" + (root_ / "bin").string() + ":" + (path != nullptr ? path : "/usr/bin:/bin")});
+  ASSERT_TRUE(WaitUntil([&] { return fs::exists(log / "args"); })) << StandardError(root_ / "remote-err.txt");
+  const std::string args = test::ReadBytes(log / "args");
+  const fs::path file = args.substr(0, args.size() - 1);
+  EXPECT_EQ(args, file.string() + "\n") << "the file's name alone";
+  EXPECT_EQ(args.find(secret_), std::string::npos);
+  EXPECT_EQ(file.parent_path(), runtime_ / "planora");
+  EXPECT_EQ(test::ReadBytes(log / "mode"), "600\n");
+  const std::string url = "http://127.0.0.1:" + std::to_string(port_) + "/#" + secret_;
+  const std::string page = test::ReadBytes(log / "page");
+  EXPECT_NE(page.find("<meta http-equiv=\"refresh\" content=\"0; url=" + url + "\">"), std::string::npos) << page;
+  EXPECT_NE(page.find("<a href=\"" + url + "\">"), std::string::npos) << page;
+  std::this_thread::sleep_for(200ms);  // anything that the stand-in printed has come
+  EXPECT_EQ(StandardError(root_ / "remote-out.txt"), url + "\n");
+  EXPECT_EQ(StandardError(root_ / "remote-err.txt"), "");
+  // The page's secret lets the browser in, once.
+  EXPECT_EQ(LogIn(secret_, "").substr(0, 16), "planora_session=");
+
+  EXPECT_TRUE(fs::exists(file));
+  ASSERT_EQ(kill(remote_, SIGTERM), 0);
+  EXPECT_EQ(WaitForExit(remote_, 10s), 0);
+  EXPECT_FALSE(fs::exists(file));
 }
 
 TEST_F(PlanoraRemote, WithNoCopyRunningReadsComeFromTheStoreAndWritesAreRefused) {

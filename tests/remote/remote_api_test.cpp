@@ -150,6 +150,50 @@ TEST_F(RemoteApiTest, TheRunningCopysRefusalsBecomeStatuses) {
   EXPECT_EQ(api.Handle(Request("GET", "/api/schedule")).status, 200);
 }
 
+// Only the schedule's routes wait on the running planora: they come back as
+// work that asks nothing until it runs, and carries its own copy of the
+// request (the HTTP binding's buffers are gone by then). The rest, and
+// every refusal, is answered at once.
+TEST_F(RemoteApiTest, OnlyTheSchedulesRoutesAreLeftToTheRelay) {
+  ASSERT_EQ(LogIn(api.OwnerSecret()).status, 200);
+  std::string body = R"({"armed": true, "name": "film"})";
+  ApiStep set = api.Begin(Request("PUT", "/api/slots/3", body));
+  ApiStep read = api.Begin(Request("GET", "/api/schedule"));
+  ASSERT_TRUE(set.relayWork);
+  ASSERT_TRUE(read.relayWork);
+  EXPECT_TRUE(relay.asked.empty());
+  body.assign(body.size(), 'x');
+  EXPECT_EQ(set.relayWork().status, 200);
+  ASSERT_EQ(relay.asked.size(), 3U);
+  EXPECT_EQ(relay.asked[1], (Args{"--set", "3", "--from", "this PC", "armed=yes", "name=film"}));
+  EXPECT_EQ(read.relayWork().status, 200);
+  EXPECT_EQ(relay.asked.size(), 4U);
+
+  const struct {
+    std::string method;
+    std::string target;
+    std::string body;
+    int status;
+  } answered[] = {
+      {"GET", "/api/devices", "", 200},
+      {"POST", "/api/pairing", "{}", 200},
+      {"POST", "/api/session", R"({"secret": "wrong"})", 401},
+      {"PUT", "/api/slots/3", R"({"armed": 1})", 422},
+      {"PUT", "/api/slots/9", R"({"file": "/bin/sh"})", 403},
+      {"GET", "/api/nothing", "", 404},
+  };
+  for (const auto& c : answered) {
+    const ApiStep step = api.Begin(Request(c.method, c.target, c.body));
+    EXPECT_FALSE(step.relayWork) << c.target;
+    EXPECT_EQ(step.response.status, c.status) << c.target << ": " << step.response.body;
+  }
+  cookie.clear();
+  const ApiStep unknown = api.Begin(Request("GET", "/api/schedule"));
+  EXPECT_FALSE(unknown.relayWork);
+  EXPECT_EQ(unknown.response.status, 401);
+  EXPECT_EQ(relay.asked.size(), 4U);
+}
+
 TEST_F(RemoteApiTest, PairingRevokingAndTheDeviceFile) {
   ASSERT_EQ(LogIn(api.OwnerSecret()).status, 200);
   const std::string owner = cookie;
