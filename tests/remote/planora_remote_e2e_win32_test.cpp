@@ -283,6 +283,30 @@ TEST_F(PlanoraRemoteWin32, WithPlanoraNotRunningReadsComeFromTheStoreAndWritesAr
 
   // The owner's session is kept in memory only: no device file for it.
   EXPECT_FALSE(fs::exists(deviceFile_));
+
+  // A phone paired by its typed code reads the store too, and is kept in
+  // %APPDATA%\planora by its name and a hash of its token alone.
+  const Reply pairing = Ask("POST", "/api/pairing", "{}");
+  ASSERT_EQ(pairing.status, 200) << pairing.body;
+  const Json ticket = pairing.Parsed();
+  EXPECT_TRUE(ticket["url"].get<std::string>().starts_with("http://")) << ticket["url"];
+  EXPECT_NE(ticket["url"].get<std::string>().find(":" + std::to_string(port_) + "/pair#"), std::string::npos);
+  const std::string owner = cookie_;
+  cookie_.clear();
+  const Reply phone =
+      Ask("POST", "/api/session", Json{{"secret", ticket["code"]}, {"device", "kitchen tablet"}}.dump());
+  ASSERT_EQ(phone.status, 200) << phone.body;
+  const std::string setCookie = "\r\nSet-Cookie: planora_session=";
+  const std::size_t at = phone.head.find(setCookie);
+  ASSERT_NE(at, std::string::npos) << phone.head;
+  const std::string token = phone.head.substr(at + setCookie.size(), phone.head.find(';', at) - at - setCookie.size());
+  cookie_ = "planora_session=" + token;
+  EXPECT_EQ(Ask("GET", "/api/schedule").Parsed()["slots"][11]["name"], "citt\xC3\xA0");
+  const std::string devices = ReadText(deviceFile_);
+  EXPECT_NE(devices.find("kitchen tablet"), std::string::npos) << devices;
+  EXPECT_EQ(devices.find(token), std::string::npos) << "the token itself is kept";
+  EXPECT_FALSE(fs::exists(deviceFile_ + ".new"));
+  cookie_ = owner;
 }
 
 }  // namespace
