@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -196,6 +197,22 @@ class PlanoraRemoteWin32 : public PlanoraWin32 {
   std::string cookie_;
   std::string deviceFile_;
 };
+
+// A console program: cmd waits for it and shows its login line, and the
+// Start menu's shortcut gets a console window that shows it (a GUI program
+// would print into nothing).
+TEST(PlanoraRemoteProgram, IsAConsoleProgram) {
+  const std::string bytes = ReadText(PLANORA_REMOTE_EXE);
+  ASSERT_GT(bytes.size(), sizeof(IMAGE_DOS_HEADER));
+  IMAGE_DOS_HEADER dos{};
+  std::memcpy(&dos, bytes.data(), sizeof dos);
+  ASSERT_EQ(dos.e_magic, IMAGE_DOS_SIGNATURE);
+  IMAGE_NT_HEADERS64 nt{};
+  ASSERT_LE(static_cast<std::size_t>(dos.e_lfanew) + sizeof nt, bytes.size());
+  std::memcpy(&nt, bytes.data() + dos.e_lfanew, sizeof nt);
+  ASSERT_EQ(nt.Signature, IMAGE_NT_SIGNATURE);
+  EXPECT_EQ(nt.OptionalHeader.Subsystem, IMAGE_SUBSYSTEM_WINDOWS_CUI);
+}
 
 TEST_F(PlanoraRemoteWin32, ReadsAndAWriteThatStartsTheViewerAtItsSecond) {
   ASSERT_NO_FATAL_FAILURE(StartPlanora());
