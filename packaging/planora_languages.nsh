@@ -24,3 +24,9 @@ LangString PlanoraRunningInstall ${LANG_ITALIAN} "planora ${U+00E8} in esecuzion
 
 LangString PlanoraRunningUninstall ${LANG_ENGLISH} "planora is running and cannot be removed while it runs.$\r$\n$\r$\nEnd it with its Esci button, then choose Retry."
 LangString PlanoraRunningUninstall ${LANG_ITALIAN} "planora ${U+00E8} in esecuzione e non pu${U+00F2} essere rimosso mentre ${U+00E8} aperto.$\r$\n$\r$\nChiudilo con il pulsante Esci, poi scegli Riprova."
+
+LangString PlanoraRemoteRunningInstall ${LANG_ENGLISH} "planora-remote is running and cannot be replaced while it runs.$\r$\n$\r$\nEnd it (Ctrl+C in its window, or close the window), then choose Retry."
+LangString PlanoraRemoteRunningInstall ${LANG_ITALIAN} "planora-remote ${U+00E8} in esecuzione e non pu${U+00F2} essere sostituito mentre ${U+00E8} aperto.$\r$\n$\r$\nChiudilo (Ctrl+C nella sua finestra, o chiudi la finestra), poi scegli Riprova."
+
+LangString PlanoraRemoteRunningUninstall ${LANG_ENGLISH} "planora-remote is running and cannot be removed while it runs.$\r$\n$\r$\nEnd it (Ctrl+C in its window, or close the window), then choose Retry."
+LangString PlanoraRemoteRunningUninstall ${LANG_ITALIAN} "planora-remote ${U+00E8} in esecuzione e non pu${U+00F2} essere rimosso mentre ${U+00E8} aperto.$\r$\n$\r$\nChiudilo (Ctrl+C nella sua finestra, o chiudi la finestra), poi scegli Riprova."

@@ -15,8 +15,9 @@
 # into the working folder, removes them from there, keeps the data and points
 # the Startup shortcut at the program's folder; the uninstaller removes the
 # program and keeps the user's canali.txt and memo.txt; the zip holds the same
-# files. While planora.exe runs, the installer and the uninstaller change
-# nothing and ask, in Windows' display language, to end it.
+# files. While planora.exe or planora-remote.exe runs, the installer and the
+# uninstaller change nothing and ask (for planora.exe, shown: in Windows'
+# display language) to end it.
 #
 # scripts/test-windows.sh runs it in its own fresh Wine prefix (WINEPREFIX)
 # and display, after the tests.
@@ -312,7 +313,32 @@ done
 kill "$planora_pid"
 wait "$planora_pid" 2>/dev/null || true
 window_closed "Vidmora Scheduler" || fail "planora.exe's window stayed after its end"
-run_uninstaller || fail "the uninstaller failed once planora.exe ended"
-[ ! -e "$install/planora.exe" ] || fail "the uninstaller left planora.exe once it ended"
+
+echo "== a running planora-remote.exe"
+# A console program without a window: its file, which Windows keeps from
+# being written while it runs, says that it runs.
+(cd "$tmp/work" && exec wine "$install/planora-remote.exe" --port 0 --no-browser >/dev/null 2>&1) &
+for _ in $(seq 200); do
+  [ -n "$(wine_pid planora-remote.exe)" ] && break
+  sleep 0.05
+done
+remote_pid=$(wine_pid planora-remote.exe)
+[ -n "$remote_pid" ] || fail "planora-remote.exe did not start"
+rm -f "$install/README.txt"  # gone since the install above stopped
+status=0
+timeout 300 wine "$setup" /S "/D=$viewer" || status=$?
+[ "$status" = 2 ] || fail "a silent install beside a running planora-remote.exe ended with $status, not 2"
+[ ! -e "$install/README.txt" ] || fail "the install went on beside a running planora-remote.exe"
+status=0
+run_uninstaller || status=$?
+[ "$status" = 2 ] || fail "a silent uninstall beside a running planora-remote.exe ended with $status, not 2"
+[ -f "$install/planora.exe" ] || fail "the uninstaller went on beside a running planora-remote.exe"
+kill "$remote_pid"
+for _ in $(seq 200); do
+  [ -z "$(wine_pid planora-remote.exe)" ] && break
+  sleep 0.05
+done
+run_uninstaller || fail "the uninstaller failed once planora.exe and planora-remote.exe ended"
+[ ! -e "$install/planora.exe" ] || fail "the uninstaller left planora.exe once the programs ended"
 
 echo "test-windows-package: all checks passed"
