@@ -12,9 +12,12 @@ set(PLANORA_MAINTAINER "planora maintainers <maintainers@planora.invalid>"
 
 if(WIN32)
   # One folder, which the installer puts inside the viewer's folder: the
-  # programs (planora.exe, its console companion planora.com and beeper.exe),
-  # the README as Windows text and the sample channel list.
+  # programs (planora.exe, its console companion planora.com, beeper.exe and
+  # planora-remote.exe), the README as Windows text and the sample channel list.
   install(TARGETS planora planora_console beeper RUNTIME DESTINATION .)
+  if(TARGET planora-remote)
+    install(TARGETS planora-remote RUNTIME DESTINATION .)
+  endif()
   add_custom_command(
     OUTPUT ${planora_packaging_build}/README.txt
     COMMAND ${CMAKE_COMMAND} -DINPUT=${PROJECT_SOURCE_DIR}/README.md -DOUTPUT=${planora_packaging_build}/README.txt

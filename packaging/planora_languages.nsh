@@ -10,8 +10,8 @@ LangString PlanoraFolderIsProgramFolder ${LANG_ITALIAN} "La cartella del visuali
 LangString PlanoraFolderLabel ${LANG_ENGLISH} "The viewer's folder"
 LangString PlanoraFolderLabel ${LANG_ITALIAN} "Cartella del visualizzatore"
 
-LangString PlanoraProgramDescription ${LANG_ENGLISH} "planora.exe, beeper.exe, the README, a Start menu shortcut and a sample canali.txt."
-LangString PlanoraProgramDescription ${LANG_ITALIAN} "planora.exe, beeper.exe, il README, un collegamento nel menu Start e un canali.txt di esempio."
+LangString PlanoraProgramDescription ${LANG_ENGLISH} "planora.exe, beeper.exe, planora-remote.exe (the schedule from a phone, allowed through Windows Firewall on private networks), the README, Start menu shortcuts and a sample canali.txt."
+LangString PlanoraProgramDescription ${LANG_ITALIAN} "planora.exe, beeper.exe, planora-remote.exe (la programmazione dal telefono, ammesso da Windows Firewall sulle reti private), il README, collegamenti nel menu Start e un canali.txt di esempio."
 
 LangString PlanoraStartupSection ${LANG_ENGLISH} "Start planora at log-on"
 LangString PlanoraStartupSection ${LANG_ITALIAN} "Avvia planora all'accesso"
@@ -24,3 +24,9 @@ LangString PlanoraRunningInstall ${LANG_ITALIAN} "planora ${U+00E8} in esecuzion
 
 LangString PlanoraRunningUninstall ${LANG_ENGLISH} "planora is running and cannot be removed while it runs.$\r$\n$\r$\nEnd it with its Esci button, then choose Retry."
 LangString PlanoraRunningUninstall ${LANG_ITALIAN} "planora ${U+00E8} in esecuzione e non pu${U+00F2} essere rimosso mentre ${U+00E8} aperto.$\r$\n$\r$\nChiudilo con il pulsante Esci, poi scegli Riprova."
+
+LangString PlanoraRemoteRunningInstall ${LANG_ENGLISH} "planora-remote is running and cannot be replaced while it runs.$\r$\n$\r$\nEnd it (Ctrl+C in its window, or close the window), then choose Retry."
+LangString PlanoraRemoteRunningInstall ${LANG_ITALIAN} "planora-remote ${U+00E8} in esecuzione e non pu${U+00F2} essere sostituito mentre ${U+00E8} aperto.$\r$\n$\r$\nChiudilo (Ctrl+C nella sua finestra, o chiudi la finestra), poi scegli Riprova."
+
+LangString PlanoraRemoteRunningUninstall ${LANG_ENGLISH} "planora-remote is running and cannot be removed while it runs.$\r$\n$\r$\nEnd it (Ctrl+C in its window, or close the window), then choose Retry."
+LangString PlanoraRemoteRunningUninstall ${LANG_ITALIAN} "planora-remote ${U+00E8} in esecuzione e non pu${U+00F2} essere rimosso mentre ${U+00E8} aperto.$\r$\n$\r$\nChiudilo (Ctrl+C nella sua finestra, o chiudi la finestra), poi scegli Riprova."

@@ -6,13 +6,18 @@
 # channel list and no program or DLL; its Start menu shortcut starts the
 # program from its folder in the working folder, where planora then starts
 # the viewer at its second; an entry in Add/Remove Programs, with its size;
-# the installer and the uninstaller carry planora's icon; a second install
+# the installer and the uninstaller carry planora's icon; the installer
+# allows planora-remote.exe through Windows Firewall on the private profile
+# with netsh, and the uninstaller removes the rule (Wine's netsh ignores
+# every command: a stand-in that writes down its command lines takes its
+# place in system32 for the run); a second install
 # keeps the user's canali.txt; an install over 1.0.0, which put the programs
 # into the working folder, removes them from there, keeps the data and points
 # the Startup shortcut at the program's folder; the uninstaller removes the
 # program and keeps the user's canali.txt and memo.txt; the zip holds the same
-# files. While planora.exe runs, the installer and the uninstaller change
-# nothing and ask, in Windows' display language, to end it.
+# files. While planora.exe or planora-remote.exe runs, the installer and the
+# uninstaller change nothing and ask (for planora.exe, shown: in Windows'
+# display language) to end it.
 #
 # scripts/test-windows.sh runs it in its own fresh Wine prefix (WINEPREFIX)
 # and display, after the tests.
@@ -33,7 +38,15 @@ fail() {
 source "$root/scripts/lib/wine.sh"
 
 tmp=$(mktemp -d "${TMPDIR:-/tmp}/planora-setup.XXXXXX")
-trap 'rm -rf "$tmp"' EXIT
+# Wine's netsh.exe, replaced by the stand-in below for the run, comes back
+# at the end, in a prefix that is kept as well.
+system32="$WINEPREFIX/drive_c/windows/system32"
+cp "$system32/netsh.exe" "$tmp/netsh.exe.wine"
+finish() {
+  cp "$tmp/netsh.exe.wine" "$system32/netsh.exe" && rm -f "$system32/netsh.log"
+  rm -rf "$tmp"
+}
+trap finish EXIT
 
 echo "== the installer and the zip"
 rm -f "$build"/planora-*-setup.exe "$build"/planora-*-win64.zip
@@ -46,7 +59,7 @@ zip=${zips[0]}
 [ -f "$zip" ] || fail "no planora-<version>-win64.zip in $build"
 echo "$(basename "$setup"): $(stat -c %s "$setup") bytes"
 echo "$(basename "$zip"): $(stat -c %s "$zip") bytes"
-for program in scheduler/planora.exe scheduler/planora.com beeper/beeper.exe; do
+for program in scheduler/planora.exe scheduler/planora.com beeper/beeper.exe remote/programs/planora-remote.exe; do
   echo "$(basename "$program"): $(stat -c %s "$build/$program") bytes"
 done
 # planora.exe stays small. Linked statically, one use of a heavy part of the
@@ -66,12 +79,15 @@ programs="$WINEPREFIX/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs"
 # The all-users Startup folder, as Wine names it.
 startup="$programs/StartUp"
 key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\planora'
-program_files="README.txt beeper.exe planora.com planora.exe"
+program_files="README.txt beeper.exe planora-remote.exe planora.com planora.exe"
 
 # run_setup: runs the installer silently into the viewer's folder.
 run_setup() {
   timeout 300 wine "$setup" /S "/D=$viewer" || fail "the silent install failed (status $?)"
 }
+# Wine runs its own netsh.exe whatever the file in system32 holds, unless
+# told to take the file ("native"); the installers' children inherit this.
+export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:+$WINEDLLOVERRIDES;}netsh.exe=n"
 # run_uninstaller: runs the uninstaller silently in place (_?=), so that it
 # ends only when done. _?= comes last and without quotes, though the folder
 # holds a space; wine would quote it as one argument, so a batch file gives
@@ -154,6 +170,15 @@ check_shortcut() {
   start_in=$("$root/scripts/lib/lnk_working_folder.py" "$1")
   [ "$start_in" = "$folder_windows" ] || fail "$1 starts in '$start_in', not in '$folder_windows'"
 }
+# netsh_commands: the command lines that netsh.exe was started with since
+# the last call, one a line; the stand-in writes them to netsh.log beside it.
+netsh_commands() {
+  tr -d '\r' <"$system32/netsh.log" 2>/dev/null || true
+  rm -f "$system32/netsh.log"
+}
+remote_rule='name="planora-remote" program="C:\Program Files\planora\planora-remote.exe"'
+netsh_delete="\"C:\\windows\\system32\\netsh.exe\" advfirewall firewall delete rule $remote_rule"
+netsh_add="\"C:\\windows\\system32\\netsh.exe\" advfirewall firewall add rule name=\"planora-remote\" dir=in action=allow program=\"C:\\Program Files\\planora\\planora-remote.exe\" enable=yes profile=private protocol=TCP"
 # no_programs_in FOLDER: FOLDER holds no program and no DLL.
 no_programs_in() {
   local found
@@ -163,8 +188,13 @@ no_programs_in() {
 
 echo "== a silent install"
 mkdir -p "$(dirname "$folder")"
+cp "$build/tests/scheduler/win32/viewer_recorder.exe" "$system32/netsh.exe"
+rm -f "$system32/netsh.log"
 run_setup
-[ "$(files_in "$install")" = "README.txt Uninstall.exe beeper.exe planora.com planora.exe" ] ||
+commands=$(netsh_commands)
+[ "$commands" = "$netsh_delete"$'\n'"$netsh_add" ] ||
+  fail "the installer ran netsh as: '$commands', not as: '$netsh_delete' then '$netsh_add'"
+[ "$(files_in "$install")" = "README.txt Uninstall.exe beeper.exe planora-remote.exe planora.com planora.exe" ] ||
   fail "the program folder holds: $(files_in "$install")"
 [ "$(files_in "$folder")" = "canali.txt" ] || fail "the working folder holds: $(files_in "$folder")"
 no_programs_in "$folder"
@@ -172,10 +202,16 @@ cmp -s "$folder/canali.txt" "$build/packaging/canali.txt" || fail "canali.txt is
 cmp -s "$install/planora.exe" "$build/scheduler/planora.exe" || fail "planora.exe is not the one built"
 cmp -s "$install/planora.com" "$build/scheduler/planora.com" || fail "planora.com is not the one built"
 cmp -s "$install/beeper.exe" "$build/beeper/beeper.exe" || fail "beeper.exe is not the one built"
+cmp -s "$install/planora-remote.exe" "$build/remote/programs/planora-remote.exe" ||
+  fail "planora-remote.exe is not the one built"
 [ "$(grep -c $'\r$' "$install/README.txt")" = "$(wc -l <"$install/README.txt")" ] ||
   fail "README.txt has lines without CR LF"
 [ -f "$programs/planora.lnk" ] || fail "no Start menu shortcut"
 check_shortcut "$programs/planora.lnk"
+remote_target=$("$root/scripts/lib/lnk_working_folder.py" --target "$programs/planora-remote.lnk") ||
+  fail "no Start menu shortcut of planora-remote.exe"
+[ "$remote_target" = "$install_windows\\planora-remote.exe" ] ||
+  fail "the planora-remote shortcut starts '$remote_target', not '$install_windows\\planora-remote.exe'"
 [ ! -e "$startup/planora.lnk" ] || fail "a silent install made a Startup shortcut"
 wine reg query "$key" /v UninstallString >"$tmp/uninstall.txt" 2>&1 || fail "no Add/Remove Programs entry"
 grep -qF "\"$install_windows\\Uninstall.exe\"" "$tmp/uninstall.txt" ||
@@ -221,7 +257,11 @@ rm "$startup/planora.lnk"
 echo "== the uninstaller"
 # _?= runs it in place, so that it ends only when done; it cannot remove
 # itself while it runs, which is NSIS's way.
+netsh_commands >/dev/null
 run_uninstaller || fail "the uninstaller failed (status $?)"
+commands=$(netsh_commands)
+[ "$commands" = "$netsh_delete" ] || fail "the uninstaller ran netsh as: '$commands', not as: '$netsh_delete'"
+[ ! -e "$programs/planora-remote.lnk" ] || fail "the uninstaller left planora-remote's Start menu shortcut"
 rm -f "$install/Uninstall.exe"
 [ "$(files_in "$install")" = "" ] || fail "after the uninstaller the program folder holds: $(files_in "$install")"
 [ "$(files_in "$folder")" = "canali.txt memo.txt" ] || fail "after the uninstaller the folder holds: $(files_in "$folder")"
@@ -273,7 +313,32 @@ done
 kill "$planora_pid"
 wait "$planora_pid" 2>/dev/null || true
 window_closed "Vidmora Scheduler" || fail "planora.exe's window stayed after its end"
-run_uninstaller || fail "the uninstaller failed once planora.exe ended"
-[ ! -e "$install/planora.exe" ] || fail "the uninstaller left planora.exe once it ended"
+
+echo "== a running planora-remote.exe"
+# A console program without a window: its file, which Windows keeps from
+# being written while it runs, says that it runs.
+(cd "$tmp/work" && exec wine "$install/planora-remote.exe" --port 0 --no-browser >/dev/null 2>&1) &
+for _ in $(seq 200); do
+  [ -n "$(wine_pid planora-remote.exe)" ] && break
+  sleep 0.05
+done
+remote_pid=$(wine_pid planora-remote.exe)
+[ -n "$remote_pid" ] || fail "planora-remote.exe did not start"
+rm -f "$install/README.txt"  # gone since the install above stopped
+status=0
+timeout 300 wine "$setup" /S "/D=$viewer" || status=$?
+[ "$status" = 2 ] || fail "a silent install beside a running planora-remote.exe ended with $status, not 2"
+[ ! -e "$install/README.txt" ] || fail "the install went on beside a running planora-remote.exe"
+status=0
+run_uninstaller || status=$?
+[ "$status" = 2 ] || fail "a silent uninstall beside a running planora-remote.exe ended with $status, not 2"
+[ -f "$install/planora.exe" ] || fail "the uninstaller went on beside a running planora-remote.exe"
+kill "$remote_pid"
+for _ in $(seq 200); do
+  [ -z "$(wine_pid planora-remote.exe)" ] && break
+  sleep 0.05
+done
+run_uninstaller || fail "the uninstaller failed once planora.exe and planora-remote.exe ended"
+[ ! -e "$install/planora.exe" ] || fail "the uninstaller left planora.exe once the programs ended"
 
 echo "test-windows-package: all checks passed"

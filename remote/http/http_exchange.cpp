@@ -4,7 +4,7 @@
 #include <boost/beast/http/field.hpp>
 #include <boost/beast/http/verb.hpp>
 
-#include "http_server_posix.h"
+#include "http_server.h"
 
 namespace planora::remote {
 

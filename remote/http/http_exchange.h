@@ -3,7 +3,7 @@
 // the sockets: the parser with the server's limits, what a failed read or
 // the headers alone earn (a refusal, which closes the connection), the
 // ApiRequest made of what was read, and the response that goes back. The
-// server (http_server_posix.cpp) runs it over a connection; the fuzz target
+// server (http_server.cpp) runs it over a connection; the fuzz target
 // of whole byte streams runs the same pieces over bytes in memory.
 
 #include <boost/beast/core/error.hpp>
@@ -22,7 +22,7 @@ namespace planora::remote {
 using HttpRequestParser = boost::beast::http::request_parser<boost::beast::http::string_body>;
 using HttpResponse = boost::beast::http::response<boost::beast::http::string_body>;
 
-// Sets the server's limits (http_server_posix.h) on a parser made for the
+// Sets the server's limits (http_server.h) on a parser made for the
 // next request.
 void LimitRequest(HttpRequestParser& parser);
 

@@ -284,6 +284,7 @@ ApiStep RemoteApi::SetSlot(const ApiRequest& request, int slot, const Session& s
     if (!value.is_string()) return Answered(Error(422, "'" + name + "' is a text"));
     const std::string text = value.get<std::string>();
     if (HoldsLineBreakOrTab(text)) return Answered(Error(422, "'" + name + "' holds a tab or a line break"));
+    if (std::optional<std::string> why = relay_.Unsendable(name, text)) return Answered(Error(422, *why));
     if (name == "channel") channel = text;
     args.push_back(name + "=" + text);
   }

@@ -1,4 +1,4 @@
-#include "device_file_posix.h"
+#include "device_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -1,4 +1,4 @@
-#include "route_address_linux.h"
+#include "route_address.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>

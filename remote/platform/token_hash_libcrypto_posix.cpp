@@ -1,4 +1,4 @@
-#include "token_hash_libcrypto_posix.h"
+#include "token_hash.h"
 
 #include <openssl/evp.h>
 

@@ -1,4 +1,4 @@
-#include "command_relay_posix.h"
+#include "command_relay.h"
 
 #include "command_line_posix.h"
 

@@ -6,27 +6,13 @@
 
 #include <string>
 
+#include "code_page_text_win32.h"
 #include "history_file.h"
 #include "local_app_data_win32.h"
 
 namespace planora {
 
 namespace {
-
-// `ansi`, in the system's ANSI code page, as UTF-8; "" where it cannot be
-// converted.
-std::string AnsiToUtf8(const std::string& ansi) {
-  if (ansi.empty()) return {};
-  const int wideLength = MultiByteToWideChar(CP_ACP, 0, ansi.data(), static_cast<int>(ansi.size()), nullptr, 0);
-  if (wideLength <= 0) return {};
-  std::wstring wide(static_cast<std::size_t>(wideLength), L'\0');
-  MultiByteToWideChar(CP_ACP, 0, ansi.data(), static_cast<int>(ansi.size()), wide.data(), wideLength);
-  const int length = WideCharToMultiByte(CP_UTF8, 0, wide.data(), wideLength, nullptr, 0, nullptr, nullptr);
-  if (length <= 0) return {};
-  std::string utf8(static_cast<std::size_t>(length), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, wide.data(), wideLength, utf8.data(), length, nullptr, nullptr);
-  return utf8;
-}
 
 // Makes the folders on the way to `file` that are not there yet. Whatever
 // fails shows when the file is opened.
@@ -47,7 +33,7 @@ HANDLE OpenForAppend(const std::wstring& path) {
 
 void HistoryFile::Append(const std::string& line) noexcept {
   try {
-    std::string record = AnsiToUtf8(line);
+    std::string record = CodePageToUtf8(line);
     if (record.empty() && !line.empty()) return;
     record += kLineBreak;
     // Lines quote their texts cut short (QuotedText), so none comes near the

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "command_line_answer.h"
 #include "instance_places_posix.h"
 #include "schedule_commands.h"
 
@@ -27,22 +28,6 @@ UserStorePlacesFound UserStorePlaces();
 // The sockets where a copy of this user's store started in another session
 // may listen (OtherSocketFolders).
 std::vector<std::string> UserOtherSockets();
-
-struct CommandLineOptions {
-  // Whether a --set may change the store when no copy runs. planora-remote
-  // never does: a change from the network goes through the running window
-  // or nowhere.
-  bool setsWithoutCopy = true;
-};
-
-struct CommandLineAnswer {
-  CommandAnswer answer;
-  bool fromRunningCopy = false;  // answered by the copy that runs, not from the store
-};
-
-// The refusal of a --set with no copy running, where CommandLineOptions
-// forbid it.
-inline constexpr std::string_view kNotRunningNoSet = "planora is not running: nothing is set";
 
 // The answer to planora's own arguments `args` (OwnArguments, not empty):
 // those that need no schedule here; --list and --set through the running

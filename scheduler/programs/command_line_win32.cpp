@@ -9,7 +9,9 @@
 #include <optional>
 #include <string>
 
+#include "code_page_text_win32.h"
 #include "command_pipe_win32.h"
+#include "history_file.h"
 #include "locale_format.h"
 #include "registry_win32.h"
 #include "schedule_commands.h"
@@ -55,37 +57,38 @@ std::string Line(std::string text) {
   return text;
 }
 
+}  // namespace
+
 // --list and --set: the running copy answers; with none running, this
 // process answers from the store while it holds the lock, so that a planora
 // started meanwhile waits for the save.
-CommandAnswer Ask(const std::vector<std::string>& args) {
-  const std::string sid = CurrentUserSid();
-  const std::string request = CommandRequestLine(args);
-  const auto deadline = SteadyClock::now() + kCommandPatience;
-  UserInstanceLock lock;
-  for (;;) {
-    if (const std::optional<std::string> answer = AskCommandPipe(sid, request, deadline)) {
-      return CommandAnswerOfText(*answer);
-    }
-    if (lock.TryOwnForCommand(kLockTurn)) {
-      WindowsRegistry registry;
-      SystemClock clock;
-      return AnswerFromStore(registry, ReadLocaleTimeFormat(), clock, args);
-    }
-    if (SteadyClock::now() >= deadline) return {1, Line(std::string(kNotAnswering))};
-  }
-}
-
-}  // namespace
-
-int RunCommandLine(const std::vector<std::string>& args) {
-  if (const std::optional<CommandAnswer> answer = AnswerWithoutSchedule(args)) return Carry(*answer);
+CommandLineAnswer AnswerCommandLine(const std::vector<std::string>& args, const CommandLineOptions& options) {
+  if (const std::optional<CommandAnswer> answer = AnswerWithoutSchedule(args)) return {*answer, false};
   try {
-    return Carry(Ask(args));
+    const std::string sid = CurrentUserSid();
+    const std::string request = CommandRequestLine(args);
+    const auto deadline = SteadyClock::now() + kCommandPatience;
+    UserInstanceLock lock;
+    for (;;) {
+      if (const std::optional<std::string> answer = AskCommandPipe(sid, request, deadline)) {
+        return {CommandAnswerOfText(*answer), true};
+      }
+      if (lock.TryOwnForCommand(kLockTurn)) {
+        const bool isSet = !args.empty() && args.front() == "--set";
+        if (isSet && !options.setsWithoutCopy) return {{1, Line(std::string(kNotRunningNoSet))}, false};
+        WindowsRegistry registry;
+        SystemClock clock;
+        HistoryFile history(DefaultHistoryPath());
+        return {AnswerFromStore(registry, ReadLocaleTimeFormat(), clock, args, &history, AnsiTextToUtf8), false};
+      }
+      if (SteadyClock::now() >= deadline) return {{1, Line(std::string(kNotAnswering))}, false};
+    }
   } catch (const std::exception& error) {
-    return Carry({1, Line(error.what())});
+    return {{1, Line(error.what())}, false};
   }
 }
+
+int RunCommandLine(const std::vector<std::string>& args) { return Carry(AnswerCommandLine(args).answer); }
 
 std::string AnswerRequestLine(SchedulerWindow& window, const std::string& line) {
   const std::optional<std::vector<std::string>> args = CommandRequestArguments(line);

@@ -7,16 +7,21 @@
 #include <string>
 #include <vector>
 
+#include "command_line_answer.h"
 #include "scheduler_window.h"
 
 namespace planora {
 
-// Carries out planora's own arguments `args` (OwnArguments, not empty): the
-// answers that need no schedule here; --list and --set through the running
-// copy's pipe, or against the store while this process holds the user's
-// single-copy lock when no copy runs. Writes the answer's text to standard
-// output (exit status 0) or standard error; returns the exit status, or 1
-// when the text could not be written whole (a full disk, a closed pipe).
+// The answer to planora's own arguments `args` (OwnArguments, not empty):
+// those that need no schedule here; --list and --set through the running
+// copy's pipe, or with none running against the store while this process
+// holds the user's single-copy lock (for as long as the answer takes, no
+// longer). Shared by both programs below and by planora-remote.exe.
+CommandLineAnswer AnswerCommandLine(const std::vector<std::string>& args, const CommandLineOptions& options = {});
+
+// AnswerCommandLine, its text written to standard output (exit status 0)
+// or standard error; returns the exit status, or 1 when the text could not
+// be written whole (a full disk, a closed pipe).
 int RunCommandLine(const std::vector<std::string>& args);
 
 // In the running copy, on the window's thread: the answer text for a request

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "code_page_text_win32.h"
 #include "command_line_win32.h"
 #include "command_pipe_win32.h"
 #include "form_layout_table.h"
@@ -170,6 +171,8 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand) {
         ReadLocaleTimeFormat(),
     };
     services.fullPath = FullPath;
+    // The JSON listing is UTF-8; the window's texts are in the ANSI code page.
+    services.textToUtf8 = AnsiTextToUtf8;
     services.reportError = SayOnStandardError;
     HistoryFile history(DefaultHistoryPath());
     services.history = &history;

@@ -78,9 +78,12 @@ wine_store_schedule() {
 }
 
 wine_pid() {
-  local proc
+  local proc name names=""
+  # The kernel keeps the first 15 bytes of a process's name (planora-remote.exe
+  # is "planora-remote.").
+  for name in "$@"; do names="$names ${name:0:15}"; done
   for proc in /proc/[0-9]*; do
-    case " $* " in *" $(cat "$proc/comm" 2>/dev/null) "*) ;; *) continue ;; esac
+    case "$names " in *" $(cat "$proc/comm" 2>/dev/null) "*) ;; *) continue ;; esac
     tr '\0' '\n' 2>/dev/null <"$proc/environ" | grep -qxF "WINEPREFIX=$WINEPREFIX" || continue
     basename "$proc"
     return 0

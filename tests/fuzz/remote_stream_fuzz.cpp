@@ -35,7 +35,7 @@
 
 #include "fuzz_support.h"
 #include "http_exchange.h"
-#include "http_server_posix.h"
+#include "http_server.h"
 #include "remote_api.h"
 #include "remote_fakes.h"
 

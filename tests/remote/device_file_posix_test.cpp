@@ -1,6 +1,6 @@
 // The device file on the real disk: written whole for the user alone, read
 // back, and a damaged or unreadable file refused with a message.
-#include "device_file_posix.h"
+#include "device_file.h"
 
 #include <sys/stat.h>
 

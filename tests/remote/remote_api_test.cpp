@@ -16,13 +16,20 @@ using Json = nlohmann::json;
 using Args = std::vector<std::string>;
 
 // The running copy as a script: --list --json answers `listing`; --set
-// answers `setAnswer`. Every request is kept.
+// answers `setAnswer`. Every request is kept. A text with "\u0100" is one
+// that cannot reach it.
 class ScriptedRelay : public ScheduleRelay {
  public:
   RelayAnswer Ask(const Args& args) override {
     asked.push_back(args);
     if (args.front() == "--list") return {0, listing.dump() + "\n", running};
     return setAnswer;
+  }
+
+  // As planora.exe's code page would: "\u0100" (A with a macron) cannot reach it.
+  std::optional<std::string> Unsendable(std::string_view field, std::string_view text) override {
+    if (text.find("\xC4\x80") == std::string_view::npos) return std::nullopt;
+    return "'" + std::string(field) + "' cannot reach planora";
   }
 
   Json listing = {{"running", true}, {"loadFailed", false}, {"channels", {"RAI1", "La 7"}}, {"slots", Json::array()}};
@@ -111,6 +118,8 @@ TEST_F(RemoteApiTest, RefusalsAskTheRunningCopyToSetNothing) {
       {"/api/slots/3", R"({"start": 2130})", 422},
       {"/api/slots/3", R"({"name": "a\tb"})", 422},
       {"/api/slots/3", R"({"channel": "Nowhere"})", 422},
+      {"/api/slots/3", R"({"armed": true, "name": "\u0100 film"})", 422},
+      {"/api/slots/12", R"({"channel": "RAI\u0100"})", 422},
       {"/api/slots/3", R"([1])", 400},
       {"/api/slots/3", R"({})", 400},
       {"/api/slots/15", R"({"armed": true})", 404},
@@ -120,6 +129,8 @@ TEST_F(RemoteApiTest, RefusalsAskTheRunningCopyToSetNothing) {
     EXPECT_EQ(response.status, c.status) << c.target << " " << c.body << ": " << response.body;
   }
   for (const Args& args : relay.asked) EXPECT_EQ(args.front(), "--list") << args.front();
+  const ApiResponse unheld = api.Handle(Request("PUT", "/api/slots/3", R"({"name": "\u0100"})"));
+  EXPECT_EQ(Json::parse(unheld.body), (Json{{"error", "'name' cannot reach planora"}}));
 }
 
 TEST_F(RemoteApiTest, TheRunningCopysRefusalsBecomeStatuses) {

@@ -346,6 +346,7 @@ std::string WindowJson(SchedulerWindow& window) {
   facts.channels = window.channels();
   facts.viewerMissing = window.missingViewer();
   if (window.history() != nullptr) facts.history = window.history()->LastLines(kJsonHistoryLines);
+  facts.textToUtf8 = window.textToUtf8();
   return ScheduleJson(window.schedule(), facts);
 }
 
@@ -547,9 +548,11 @@ bool IsJsonListing(const std::vector<std::string>& args) {
 }
 
 CommandAnswer AnswerFromStore(Registry& registry, const TimeFormat& format, Clock& clock,
-                              const std::vector<std::string>& args, History* history) {
+                              const std::vector<std::string>& args, History* history,
+                              std::function<std::string(std::string_view)> textToUtf8) {
   if (!IsJsonListing(args)) return AnswerFromStore(registry, format, clock, args);
   ScheduleJsonFacts facts;
+  facts.textToUtf8 = std::move(textToUtf8);
   facts.now = clock.Read();
   if (history != nullptr) facts.history = history->LastLines(kJsonHistoryLines);
   Schedule schedule;

@@ -25,6 +25,7 @@
 //                                                  whose spans overlap or touch
 //                                                  within the next 24 hours
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -94,9 +95,11 @@ CommandAnswer AnswerFromStore(Registry& registry, const TimeFormat& format, Cloc
 bool IsJsonListing(const std::vector<std::string>& args);
 
 // AnswerFromStore, with the newest lines of `history` in a --list --json
-// (none where it is null).
+// (none where it is null), the store's texts read as UTF-8 by `textToUtf8`
+// (as they are where it is null; ScheduleJsonFacts::textToUtf8).
 CommandAnswer AnswerFromStore(Registry& registry, const TimeFormat& format, Clock& clock,
-                              const std::vector<std::string>& args, History* history);
+                              const std::vector<std::string>& args, History* history,
+                              std::function<std::string(std::string_view)> textToUtf8 = nullptr);
 
 // The pieces, for the callers above and their tests.
 

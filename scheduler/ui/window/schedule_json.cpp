@@ -17,7 +17,9 @@ namespace {
 // each slot's number before its fields.
 using Json = nlohmann::ordered_json;
 
-Json SlotJson(const Schedule& schedule, int slot) {
+using TextToUtf8 = std::function<std::string(std::string_view)>;
+
+Json SlotJson(const Schedule& schedule, int slot, const TextToUtf8& text) {
   const SlotInfo& info = Slot(slot);
   Json json = {{"slot", slot},
                {"kind", SlotKindWord(info.kind)},
@@ -25,13 +27,13 @@ Json SlotJson(const Schedule& schedule, int slot) {
                {"armed", schedule.Armed(slot)}};
   if (IsRecordingSlot(slot)) {
     const RecordingSlot& recording = schedule.Recording(slot);
-    json["name"] = recording.name;
+    json["name"] = text(recording.name);
     json["start"] = ListedTime(recording.start);
     json["stop"] = ListedTime(recording.stop);
-    json["channel"] = recording.channel;
+    json["channel"] = text(recording.channel);
   } else {
     const ActionSlot& action = schedule.Action(slot);
-    if (info.kind == SlotKind::RunFile) json["file"] = action.file;
+    if (info.kind == SlotKind::RunFile) json["file"] = text(action.file);
     json["start"] = ListedTime(action.time);
   }
   return json;
@@ -54,25 +56,29 @@ std::string_view SlotKindWord(SlotKind kind) {
 std::string ListedTime(TimeOfDay time) { return TimeText(TimeFormat{}, time); }
 
 std::string ScheduleJson(const Schedule& schedule, const ScheduleJsonFacts& facts) {
+  const TextToUtf8 text =
+      facts.textToUtf8 ? facts.textToUtf8 : TextToUtf8([](std::string_view bytes) { return std::string(bytes); });
+  std::vector<std::string> channels;
+  for (const std::string& channel : facts.channels) channels.push_back(text(channel));
   const DateTime& now = facts.now.local;
   Json json = {
       {"clock", LocalTimeText(now)},
       {"utcOffsetSeconds", facts.now.utcOffsetSeconds},
       {"running", facts.running},
       {"loadFailed", facts.notShown.has_value()},
-      {"message", facts.notShown ? Json(*facts.notShown) : Json(nullptr)},
+      {"message", facts.notShown ? Json(text(*facts.notShown)) : Json(nullptr)},
       {"slots", Json::array()},
-      {"channels", facts.channels},
+      {"channels", channels},
       {"nextStart", nullptr},
       {"nextWake", nullptr},
       {"overlaps", Json::array()},
-      {"viewerMissing", facts.viewerMissing ? Json(*facts.viewerMissing) : Json(nullptr)},
+      {"viewerMissing", facts.viewerMissing ? Json(text(*facts.viewerMissing)) : Json(nullptr)},
   };
   const std::size_t firstLine = facts.history.size() > kJsonHistoryLines ? facts.history.size() - kJsonHistoryLines : 0;
   json["history"] =
       std::vector<std::string>(facts.history.begin() + static_cast<std::ptrdiff_t>(firstLine), facts.history.end());
   if (!facts.notShown) {
-    for (int slot = 1; slot <= kSlotCount; ++slot) json["slots"].push_back(SlotJson(schedule, slot));
+    for (int slot = 1; slot <= kSlotCount; ++slot) json["slots"].push_back(SlotJson(schedule, slot, text));
     if (const std::optional<NextStart> next = NextRecordingStart(schedule, now)) {
       json["nextStart"] = {{"slot", next->slot}, {"at", LocalTimeText(next->when)}};
       json["nextWake"] = LocalTimeText(FromLocalSeconds(LocalSeconds(next->when) - PowerKeeper::kWakeLeadSeconds));

@@ -23,6 +23,7 @@
 // says why, and "slots", "overlaps" are empty and the next start and wake
 // null: values the user never saw are not shown as the schedule.
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -44,7 +45,11 @@ struct ScheduleJsonFacts {
   std::optional<std::string> notShown;
   std::vector<std::string> channels;
   std::optional<std::string> viewerMissing;
-  std::vector<std::string> history;  // oldest first
+  std::vector<std::string> history;  // oldest first, in UTF-8
+  // How the schedule's texts, the channel list and the messages read as
+  // UTF-8: as they are where unset; planora.exe keeps them in the ANSI code
+  // page, as its controls show them.
+  std::function<std::string(std::string_view)> textToUtf8;
 };
 
 // What the listings (the table and the JSON) call a slot's kind: "record",
@@ -54,8 +59,9 @@ std::string_view SlotKindWord(SlotKind kind);
 std::string ListedTime(TimeOfDay time);
 
 // The JSON text of `schedule` (on one line, with a line break at its end).
-// Texts that are not UTF-8 (Windows-1252 names read from an old store) have
-// each bad byte replaced by U+FFFD, so that the text is always JSON.
+// Texts that are still not UTF-8 after facts.textToUtf8 (Windows-1252 names
+// read from an old store) have each bad byte replaced by U+FFFD, so that the
+// text is always JSON.
 std::string ScheduleJson(const Schedule& schedule, const ScheduleJsonFacts& facts);
 
 }  // namespace planora

@@ -10,6 +10,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "catch_up.h"
@@ -55,6 +56,10 @@ struct WindowServices {
   // (a Unicode toolkit), or as the side files' bytes (the ANSI controls of a
   // Windows front end, which show them in the system's code page).
   ViewTexts viewTexts = ViewTexts::Utf8;
+  // How the window's texts (the stored ones, the channel list, its messages)
+  // read as UTF-8, for the JSON listing: as they are where unset; those of
+  // a Windows front end are in the ANSI code page.
+  std::function<std::string(std::string_view)> textToUtf8 = nullptr;
   // Where each launch of the schedule is written down (AppendTo skips a
   // missing one); not owned.
   History* history = nullptr;
@@ -154,6 +159,7 @@ class SchedulerWindow : private EffectSink {
   const std::vector<std::string>& channels() const { return channels_; }
   // Where the launches are written down; null where nowhere.
   History* history() const { return services_.history; }
+  const std::function<std::string(std::string_view)>& textToUtf8() const { return services_.textToUtf8; }
   const TimeFormat& format() const { return services_.format; }
   void SetFormat(const TimeFormat& format) { services_.format = format; }
 

@@ -1,4 +1,4 @@
-// The resources that planora.exe, planora.com and beeper.exe carry, read back from the
+// The resources that planora.exe, planora.com, beeper.exe and planora-remote.exe carry, read back from the
 // built programs as Windows reads them: planora's icon in every size, the
 // version information and the manifest.
 
@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ostream>
 #include <set>
 #include <string>
@@ -24,6 +25,7 @@ const Program kPrograms[] = {
     {PLANORA_EXE, "planora.exe", "planora, daily TV-recording scheduler"},
     {PLANORA_COM, "planora.com", "planora, daily TV-recording scheduler: command line"},
     {BEEPER_EXE, "beeper.exe", "beeper, five descending tones"},
+    {PLANORA_REMOTE_EXE, "planora-remote.exe", "planora-remote, the schedule from a phone on the home network"},
 };
 
 void PrintTo(const Program& program, std::ostream* out) { *out << program.fileName; }
@@ -33,7 +35,9 @@ std::string ProgramName(const testing::TestParamInfo<Program>& info) {
   const std::string name = info.param.fileName;
   const std::size_t dot = name.find('.');
   const std::string extension = name.substr(dot + 1);
-  return name.substr(0, dot) + (extension == "exe" ? "" : "_" + extension);
+  std::string test = name.substr(0, dot) + (extension == "exe" ? "" : "_" + extension);
+  std::replace(test.begin(), test.end(), '-', '_');  // a test's name holds no '-'
+  return test;
 }
 
 // A program's resources, loaded as data and not run.

@@ -1,7 +1,9 @@
 // Stands in for the viewer on Windows: appends one line to a file beside
 // itself named after it (Vidmora.exe appends to Vidmora.log): the command line
 // it was started with, GetCommandLineA() byte for byte, and a line feed. Two
-// copies started together each append their line whole.
+// copies started together each append their line whole. The package checks
+// put it in place of netsh.exe too (netsh.log), to read the installer's
+// firewall commands.
 //
 // Built with PLANORA_VIEWER_CLOCK (as bench/win32_figures.sh builds it, to
 // measure planora.exe's firing delay under Wine), it first thing reads the

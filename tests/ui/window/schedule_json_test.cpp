@@ -13,6 +13,7 @@
 #include "memory_store.h"
 #include "quiet_view.h"
 #include "schedule_commands.h"
+#include "text_encoding.h"
 #include "times.h"
 
 namespace planora {
@@ -104,6 +105,30 @@ TEST(ScheduleJsonTest, AnyNameMakesValidJson) {
   EXPECT_EQ(json["slots"][0]["name"], "a \"quoted\"\\ name\twith\ncontrols \x01");
   EXPECT_EQ(json["slots"][1]["name"], "caff\xef\xbf\xbd");
   EXPECT_EQ(json["slots"][3]["name"], "caff\xc3\xa8");
+}
+
+// planora.exe's texts are in the ANSI code page (Windows-1252 here): the
+// decoder that it gives reads every one of them, the slots', the channels',
+// the messages', and leaves the history, which is UTF-8 on disk, alone.
+TEST(ScheduleJsonTest, TheTextsOfACodePageReadThroughTheGivenDecoder) {
+  Schedule schedule;
+  schedule.Recording(3) = {true, "citt\xe0", At(21, 30), At(23, 0), "Rete \x80"};
+  schedule.Action(8).file = "caff\xe8.bat";
+  ScheduleJsonFacts facts = FactsAt({{2026, 12, 14}, At(12, 0)});
+  facts.channels = {"Rete \x80", "RAI1"};
+  facts.viewerMissing = "C:\\Programmi\\Citt\xe0\\Vidmora.exe";
+  facts.history = {"slot 3 set from \"caff\xc3\xa8\""};
+  facts.textToUtf8 = [](std::string_view bytes) { return Windows1252ToUtf8(bytes); };
+  Json json = Parsed(ScheduleJson(schedule, facts));
+  EXPECT_EQ(json["slots"][2]["name"], "citt\xc3\xa0");
+  EXPECT_EQ(json["slots"][2]["channel"], "Rete \xe2\x82\xac");
+  EXPECT_EQ(json["slots"][7]["file"], "caff\xc3\xa8.bat");
+  EXPECT_EQ(json["channels"], (Json{"Rete \xe2\x82\xac", "RAI1"}));
+  EXPECT_EQ(json["viewerMissing"], "C:\\Programmi\\Citt\xc3\xa0\\Vidmora.exe");
+  EXPECT_EQ(json["history"], Json{"slot 3 set from \"caff\xc3\xa8\""});
+  facts.notShown = "Cannot read C:\\Citt\xe0";
+  json = Parsed(ScheduleJson(schedule, facts));
+  EXPECT_EQ(json["message"], "Cannot read C:\\Citt\xc3\xa0");
 }
 
 TEST(ScheduleJsonTest, TheNewestHistoryLinesOnlyAndNoSlotsWhenNotShown) {

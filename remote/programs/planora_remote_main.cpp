@@ -1,6 +1,6 @@
 // planora-remote: the schedule of the planora that runs for this user, from
 // a phone on the home network. It holds no schedule of its own: each read
-// and write goes to the running copy (command_relay_posix.h).
+// and write goes to the running copy (command_relay.h).
 //
 //   planora-remote [--port N] [--address A] [--allow RANGE]... [--no-browser]
 
@@ -12,14 +12,20 @@
 #include <string>
 #include <vector>
 
+#ifdef _WIN32
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+#else
 #include "browser_redirect_posix.h"
-#include "command_relay_posix.h"
-#include "device_file_posix.h"
-#include "http_server_posix.h"
+#endif
+
+#include "command_relay.h"
+#include "device_file.h"
+#include "http_server.h"
 #include "remote_api.h"
-#include "route_address_linux.h"
-#include "system_random_linux.h"
-#include "token_hash_libcrypto_posix.h"
+#include "route_address.h"
+#include "system_random.h"
+#include "token_hash.h"
 
 namespace {
 
@@ -90,6 +96,11 @@ std::string UrlHost(const IpAddress& address) {
 }  // namespace
 
 int main(int argc, char** argv) {
+#ifdef _WIN32
+  // First of all: DLLs that load later come from System32 alone, never from
+  // the working folder, which may be one that others can write.
+  SetDefaultDllDirectories(LOAD_LIBRARY_SEARCH_SYSTEM32);
+#endif
   const std::vector<std::string> args(argv + std::min(argc, 1), argv + argc);
   if (args.size() == 1 && args[0] == "--help") {
     std::fputs(kUsage, stdout);
@@ -121,7 +132,9 @@ int main(int argc, char** argv) {
     std::printf("%s\n", ownUrl.c_str());
     std::fflush(stdout);
     // The same in the browser, through a file that only the user can read;
-    // the line above serves where no browser opens.
+    // the line above serves where no browser opens (on Windows, so far,
+    // always: its console shows the line).
+#ifndef _WIN32
     std::optional<BrowserRedirect> redirect;
     if (options.browser) {
       try {
@@ -130,6 +143,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "planora-remote: %s\n", error.what());
       }
     }
+#endif
     server.Run();
   } catch (const std::exception& error) {
     std::fprintf(stderr, "planora-remote: %s\n", error.what());

@@ -1,6 +1,8 @@
-#include "http_server_posix.h"
+#include "http_server.h"
 
+#ifndef _WIN32
 #include <pthread.h>
+#endif
 #include <signal.h>
 
 #include <boost/asio.hpp>
@@ -143,7 +145,13 @@ struct HttpServer::Impl {
 
   void Listen(tcp::acceptor& acceptor, const tcp::endpoint& endpoint, bool v6) {
     acceptor.open(endpoint.protocol());
+#ifdef _WIN32
+    // Windows' SO_REUSEADDR would let another program bind the same port
+    // and take our connections: the port is ours alone instead.
+    acceptor.set_option(asio::detail::socket_option::boolean<SOL_SOCKET, SO_EXCLUSIVEADDRUSE>(true));
+#else
     acceptor.set_option(asio::socket_base::reuse_address(true));
+#endif
     if (v6) acceptor.set_option(asio::ip::v6_only(true));
     acceptor.bind(endpoint);
     acceptor.listen();
@@ -185,10 +193,13 @@ struct HttpServer::Impl {
   // Before the context goes, the relay's thread has ended, and the
   // connections held by its dropped jobs with it. SIGINT and SIGTERM are
   // for the network thread's signal_set, never for a relay call's wait.
+  // (Windows hands Ctrl+C to a thread of its own.)
   RelayQueue relay{kRelayWaitingLimit, [] {
+#ifndef _WIN32
                      sigset_t all;
                      sigfillset(&all);
                      pthread_sigmask(SIG_BLOCK, &all, nullptr);
+#endif
                    }};
 };
 

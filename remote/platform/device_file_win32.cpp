@@ -1,0 +1,147 @@
+#include "device_file.h"
+
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+
+#include <shlobj.h>  // after windows.h, which it needs
+
+#include <algorithm>
+#include <stdexcept>
+#include <string>
+
+#include "only_user_security_win32.h"
+#include "system_message_win32.h"
+#include "user_instance_win32.h"
+
+namespace planora::remote {
+
+namespace {
+
+// A path as the program's other texts are: in the ANSI code page.
+std::string PathText(const std::filesystem::path& path) {
+  const std::wstring& wide = path.native();
+  if (wide.empty()) return {};
+  const int length =
+      WideCharToMultiByte(CP_ACP, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr, nullptr);
+  std::string text(static_cast<std::size_t>(std::max(length, 0)), '\0');
+  WideCharToMultiByte(CP_ACP, 0, wide.data(), static_cast<int>(wide.size()), text.data(), length, nullptr, nullptr);
+  return text;
+}
+
+[[noreturn]] void Cannot(std::string_view what, const std::filesystem::path& path, DWORD error) {
+  throw std::runtime_error(std::string(what) + " " + PathText(path) + ": " + SystemMessage(error));
+}
+
+std::wstring RoamingAppDataFolder() {
+  std::wstring variable(MAX_PATH, L'\0');
+  DWORD length = GetEnvironmentVariableW(L"APPDATA", variable.data(), static_cast<DWORD>(variable.size()));
+  if (length >= variable.size()) {
+    variable.resize(length);
+    length = GetEnvironmentVariableW(L"APPDATA", variable.data(), static_cast<DWORD>(variable.size()));
+  }
+  if (length > 0 && length < variable.size()) {
+    variable.resize(length);
+    return variable;
+  }
+  if (wchar_t known[MAX_PATH]; SUCCEEDED(SHGetFolderPathW(nullptr, CSIDL_APPDATA, nullptr, 0, known))) return known;
+  return {};
+}
+
+// Closes the handle on every way out.
+class Handle {
+ public:
+  explicit Handle(HANDLE handle) : handle_(handle) {}
+  ~Handle() {
+    if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
+  }
+  Handle(const Handle&) = delete;
+  Handle& operator=(const Handle&) = delete;
+  HANDLE get() const { return handle_; }
+  // Closes now; false (with GetLastError) when closing failed.
+  bool Close() {
+    const HANDLE handle = handle_;
+    handle_ = INVALID_HANDLE_VALUE;
+    return CloseHandle(handle) != 0;
+  }
+
+ private:
+  HANDLE handle_;
+};
+
+}  // namespace
+
+std::filesystem::path DefaultDeviceFilePath() {
+  const std::wstring folder = RoamingAppDataFolder();
+  if (folder.empty()) throw std::runtime_error("Cannot find the folder of this user's application data (APPDATA)");
+  return std::filesystem::path(folder) / L"planora" / L"remote-devices";
+}
+
+std::vector<DeviceRecord> ReadDeviceFile(const std::filesystem::path& path) {
+  Handle file(
+      CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (file.get() == INVALID_HANDLE_VALUE) {
+    const DWORD error = GetLastError();
+    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return {};
+    Cannot("Cannot read", path, error);
+  }
+  std::string text;
+  char buffer[4096];
+  for (;;) {
+    DWORD got = 0;
+    if (!ReadFile(file.get(), buffer, sizeof buffer, &got, nullptr)) Cannot("Cannot read", path, GetLastError());
+    if (got == 0) break;
+    text.append(buffer, got);
+  }
+  return ParseDeviceFile(text);
+}
+
+void WriteDeviceFile(const std::filesystem::path& path, const std::vector<DeviceRecord>& devices) {
+  // %APPDATA% grants the user (and SYSTEM and the administrators) alone;
+  // planora's folder and the file itself get a protected DACL of the user's
+  // SID alone all the same, so that a profile with wider rights (a folder
+  // redirected to a share) never lets others read the hashes.
+  OnlyUserSecurity security(planora::CurrentUserSid());
+  const std::filesystem::path folder = path.parent_path();
+  if (!CreateDirectoryW(folder.c_str(), security.attributes())) {
+    const DWORD error = GetLastError();
+    const DWORD attributes = GetFileAttributesW(folder.c_str());
+    // Made before (by an earlier write), or a file in the folder's place.
+    if (error != ERROR_ALREADY_EXISTS) Cannot("Cannot write", folder, error);
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+      Cannot("Cannot write", folder, ERROR_DIRECTORY);
+    }
+  }
+  const std::string text = DeviceFileText(devices);
+  std::filesystem::path temporary = path;
+  temporary += L".new";
+  // A file left by a write that failed goes first: CREATE_NEW applies our
+  // DACL, which opening an existing file would not.
+  DeleteFileW(temporary.c_str());
+  Handle file(CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, security.attributes(), CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
+                          nullptr));
+  if (file.get() == INVALID_HANDLE_VALUE) Cannot("Cannot write", temporary, GetLastError());
+  std::size_t done = 0;
+  while (done < text.size()) {
+    DWORD wrote = 0;
+    if (!WriteFile(file.get(), text.data() + done, static_cast<DWORD>(text.size() - done), &wrote, nullptr)) {
+      const DWORD error = GetLastError();
+      file.Close();
+      DeleteFileW(temporary.c_str());
+      Cannot("Cannot write", path, error);
+    }
+    done += wrote;
+  }
+  if (!FlushFileBuffers(file.get()) || !file.Close()) {
+    const DWORD error = GetLastError();
+    DeleteFileW(temporary.c_str());
+    Cannot("Cannot write", path, error);
+  }
+  // The renamed file keeps the DACL that it was made with.
+  if (!MoveFileExW(temporary.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    const DWORD error = GetLastError();
+    DeleteFileW(temporary.c_str());
+    Cannot("Cannot write", path, error);
+  }
+}
+
+}  // namespace planora::remote
