@@ -6,7 +6,8 @@
 
 #include <gtest/gtest.h>
 
-#include <regex>
+#include <cctype>
+#include <optional>
 #include <string>
 
 namespace planora::remote {
@@ -54,18 +55,32 @@ TEST(PageFiles, ThePageLoadsOnlyItsOwnFilesAndHoldsNothingInline) {
   const std::string html = Served("/");
   EXPECT_TRUE(html.starts_with("<!doctype html>"));
   // Every script and style sheet is one of ours, by its path.
-  const std::regex reference(R"#((?:src|href)="([^"]*)")#");
   int references = 0;
-  for (std::sregex_iterator it(html.begin(), html.end(), reference), end; it != end; ++it) {
-    EXPECT_TRUE(FindPageFile((*it)[1].str()).has_value()) << (*it)[1].str();
-    ++references;
+  for (std::string_view attribute : {" src=\"", " href=\""}) {
+    for (std::size_t at = html.find(attribute); at != std::string::npos; at = html.find(attribute, at + 1)) {
+      const std::size_t begin = at + attribute.size();
+      const std::string path = html.substr(begin, html.find('"', begin) - begin);
+      EXPECT_TRUE(FindPageFile(path).has_value()) << path;
+      ++references;
+    }
   }
   EXPECT_EQ(references, 3);
   // A <script> without src, a <style>, a style="..." or an on...= handler
   // would be refused by the browser under default-src 'self'.
-  EXPECT_FALSE(std::regex_search(html, std::regex(R"(<script(?![^>]*\bsrc=))"))) << "an inline script";
+  for (std::size_t at = html.find("<script"); at != std::string::npos; at = html.find("<script", at + 1)) {
+    const std::string tag = html.substr(at, html.find('>', at) - at);
+    EXPECT_NE(tag.find(" src="), std::string::npos) << "an inline script: " << tag;
+  }
   EXPECT_EQ(html.find("<style"), std::string::npos);
-  EXPECT_FALSE(std::regex_search(html, std::regex(R"(\s(style|on[a-z]+)=)"))) << "an inline style or handler";
+  for (std::size_t at = 0; at < html.size(); ++at) {
+    if (!std::isspace(static_cast<unsigned char>(html[at]))) continue;
+    std::size_t name = at + 1;
+    while (name < html.size() && std::islower(static_cast<unsigned char>(html[name]))) ++name;
+    const std::string word = html.substr(at + 1, name - at - 1);
+    const bool assigned = name < html.size() && html[name] == '=';
+    EXPECT_FALSE(assigned && (word == "style" || (word.size() > 2 && word.starts_with("on"))))
+        << "an inline style or handler: " << word;
+  }
   // Nothing from the internet: no address of another host in any file.
   for (std::string_view target : {"/", "/phone.css", "/phone.js", "/icon.svg"}) {
     std::string body = Served(target);
