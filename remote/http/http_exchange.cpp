@@ -1,3 +1,11 @@
+// GCC 12, with the sanitizers' instrumentation inlined, takes the
+// boost::optional that Beast's parser returns for its Content-Length for
+// uninitialised (a false alarm, in Boost's own header): the warning is off for
+// this file alone, before the headers that it would be reported in.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+
 #include "http_exchange.h"
 
 #include <boost/beast/http/error.hpp>
