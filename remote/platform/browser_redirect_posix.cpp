@@ -1,4 +1,4 @@
-#include "browser_redirect_posix.h"
+#include "browser_redirect.h"
 
 #include <errno.h>
 #include <fcntl.h>

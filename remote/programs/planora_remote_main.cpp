@@ -16,7 +16,7 @@
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 #else
-#include "browser_redirect_posix.h"
+#include "browser_redirect.h"
 #endif
 
 #include "command_relay.h"

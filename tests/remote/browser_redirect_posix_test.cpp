@@ -3,7 +3,7 @@
 // user's alone, in planora's private runtime folder, and goes after its
 // lifetime or with its owner; where it cannot be had safely, or xdg-open is
 // missing, nothing is left behind.
-#include "browser_redirect_posix.h"
+#include "browser_redirect.h"
 
 #include <stdlib.h>
 #include <sys/stat.h>
