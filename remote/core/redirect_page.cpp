@@ -1,5 +1,7 @@
 #include "redirect_page.h"
 
+#include <array>
+#include <cstdint>
 #include <cstdio>
 
 namespace planora::remote {
@@ -83,6 +85,17 @@ std::string RedirectPage(std::string_view url) {
   page += attribute;
   page += "\">Open planora-remote</a></p></body></html>\n";
   return page;
+}
+
+std::string RedirectFileName(RandomSource& random) {
+  std::array<std::uint8_t, 8> bytes{};
+  random.Fill(bytes);
+  std::string name = "remote-";
+  for (const std::uint8_t byte : bytes) {
+    name += "0123456789abcdef"[byte >> 4];
+    name += "0123456789abcdef"[byte & 15];
+  }
+  return name + ".html";
 }
 
 }  // namespace planora::remote

@@ -1,4 +1,4 @@
-#include "browser_redirect_posix.h"
+#include "browser_redirect.h"
 
 #include <errno.h>
 #include <fcntl.h>
@@ -8,8 +8,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <array>
-#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
@@ -29,21 +27,10 @@ std::runtime_error Failure(const std::string& reason) {
   return std::runtime_error("Cannot open the browser: " + reason);
 }
 
-std::string RandomHex(RandomSource& random) {
-  std::array<std::uint8_t, 8> bytes{};
-  random.Fill(bytes);
-  std::string hex;
-  for (const std::uint8_t byte : bytes) {
-    hex += "0123456789abcdef"[byte >> 4];
-    hex += "0123456789abcdef"[byte & 15];
-  }
-  return hex;
-}
-
 // Writes `page` to a new file in `folder`, for the user alone; its path.
 std::filesystem::path WritePage(const std::string& folder, const std::string& page, RandomSource& random) {
   for (int attempt = 0; attempt < 8; ++attempt) {
-    const std::string path = folder + "/remote-" + RandomHex(random) + ".html";
+    const std::string path = folder + "/" + RedirectFileName(random);
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd == -1 && errno == EEXIST) continue;
     if (fd == -1) throw Failure(path + ": " + std::strerror(errno));
@@ -94,7 +81,7 @@ void Open(const std::filesystem::path& file) {
   const int error = posix_spawnp(&child, program.c_str(), &actions, &attributes, argv, environ);
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attributes);
-  if (error != 0) throw Failure("xdg-open: " + std::string(std::strerror(error)));
+  if (error != 0) throw std::runtime_error("xdg-open: " + std::string(std::strerror(error)));
   // xdg-open may wait for as long as a browser that it started runs.
   std::thread([child] {
     while (::waitpid(child, nullptr, 0) == -1 && errno == EINTR) {
@@ -121,7 +108,8 @@ void WithSignalsBlocked(Run run) {
 
 }  // namespace
 
-BrowserRedirect::BrowserRedirect(std::string_view url, RandomSource& random, std::chrono::milliseconds lifetime) {
+BrowserRedirect::BrowserRedirect(std::string_view url, RandomSource& random, std::chrono::milliseconds lifetime,
+                                 BrowserOpener open) {
   std::string folder;
   try {
     folder = InstanceSocketFolder(std::getenv("XDG_RUNTIME_DIR"), ::geteuid());
@@ -131,7 +119,15 @@ BrowserRedirect::BrowserRedirect(std::string_view url, RandomSource& random, std
   file_ = WritePage(folder, RedirectPage(url), random);
   try {
     WithSignalsBlocked([&] {
-      Open(file_);
+      try {
+        if (open) {
+          open(file_);
+        } else {
+          Open(file_);
+        }
+      } catch (const std::runtime_error& error) {
+        throw Failure(error.what());
+      }
       remover_ = std::jthread([this, lifetime](std::stop_token stop) {
         std::unique_lock lock(mutex_);
         ended_.wait_for(lock, stop, lifetime, [] { return false; });  // until the time is up, or the end

@@ -5,28 +5,17 @@
 
 #include <shlobj.h>  // after windows.h, which it needs
 
-#include <algorithm>
 #include <stdexcept>
 #include <string>
 
 #include "only_user_security_win32.h"
+#include "path_text_win32.h"
 #include "system_message_win32.h"
 #include "user_instance_win32.h"
 
 namespace planora::remote {
 
 namespace {
-
-// A path as the program's other texts are: in the ANSI code page.
-std::string PathText(const std::filesystem::path& path) {
-  const std::wstring& wide = path.native();
-  if (wide.empty()) return {};
-  const int length =
-      WideCharToMultiByte(CP_ACP, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr, nullptr);
-  std::string text(static_cast<std::size_t>(std::max(length, 0)), '\0');
-  WideCharToMultiByte(CP_ACP, 0, wide.data(), static_cast<int>(wide.size()), text.data(), length, nullptr, nullptr);
-  return text;
-}
 
 [[noreturn]] void Cannot(std::string_view what, const std::filesystem::path& path, DWORD error) {
   throw std::runtime_error(std::string(what) + " " + PathText(path) + ": " + SystemMessage(error));

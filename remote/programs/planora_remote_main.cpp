@@ -15,10 +15,9 @@
 #ifdef _WIN32
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
-#else
-#include "browser_redirect_posix.h"
 #endif
 
+#include "browser_redirect.h"
 #include "command_relay.h"
 #include "device_file.h"
 #include "http_server.h"
@@ -132,9 +131,8 @@ int main(int argc, char** argv) {
     std::printf("%s\n", ownUrl.c_str());
     std::fflush(stdout);
     // The same in the browser, through a file that only the user can read;
-    // the line above serves where no browser opens (on Windows, so far,
-    // always: its console shows the line).
-#ifndef _WIN32
+    // the line above serves where no browser opens (--no-browser, none
+    // installed, a session without a desktop), and the server serves on.
     std::optional<BrowserRedirect> redirect;
     if (options.browser) {
       try {
@@ -143,7 +141,6 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "planora-remote: %s\n", error.what());
       }
     }
-#endif
     server.Run();
   } catch (const std::exception& error) {
     std::fprintf(stderr, "planora-remote: %s\n", error.what());

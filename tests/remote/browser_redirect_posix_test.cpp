@@ -3,7 +3,7 @@
 // user's alone, in planora's private runtime folder, and goes after its
 // lifetime or with its owner; where it cannot be had safely, or xdg-open is
 // missing, nothing is left behind.
-#include "browser_redirect_posix.h"
+#include "browser_redirect.h"
 
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -16,6 +16,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "file_bytes.h"
 #include "redirect_page.h"
@@ -136,6 +137,26 @@ TEST_F(BrowserRedirectTest, WhereNoFileCanBeHadSafelyOrNoXdgOpenRunsNothingIsLef
   EXPECT_THROW(BrowserRedirect(kUrl, random_), std::runtime_error);
   EXPECT_EQ(FilesIn(runtime_ / "planora"), 0U);
   EXPECT_FALSE(Opened());
+}
+
+// An opener of the caller's own (as the Windows tests use) is given the
+// file's path alone, and its failure leaves nothing behind either.
+TEST_F(BrowserRedirectTest, AnOpenerOfTheCallersOwnIsGivenThePathAlone) {
+  std::vector<fs::path> opened;
+  {
+    BrowserRedirect redirect(kUrl, random_, 10min, [&](const fs::path& file) { opened.push_back(file); });
+    EXPECT_EQ(opened, std::vector<fs::path>{redirect.File()});
+    EXPECT_EQ(planora::test::ReadBytes(redirect.File()), RedirectPage(kUrl));
+  }
+  EXPECT_EQ(FilesIn(runtime_ / "planora"), 0U);
+  try {
+    BrowserRedirect redirect(kUrl, random_, 10min, [](const fs::path&) { throw std::runtime_error("no browser"); });
+    ADD_FAILURE() << "opened";
+  } catch (const std::runtime_error& error) {
+    EXPECT_STREQ(error.what(), "Cannot open the browser: no browser");
+  }
+  EXPECT_EQ(FilesIn(runtime_ / "planora"), 0U);
+  EXPECT_FALSE(Opened());  // xdg-open never ran
 }
 
 }  // namespace

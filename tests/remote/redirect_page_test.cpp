@@ -7,7 +7,11 @@
 
 #include <algorithm>
 #include <nlohmann/json.hpp>
+#include <regex>
+#include <set>
 #include <string>
+
+#include "remote_fakes.h"
 
 namespace planora::remote {
 namespace {
@@ -78,6 +82,19 @@ TEST(RedirectPage, EachPlaceGivesTheUrlBackExactlyAndNothingMore) {
       EXPECT_EQ(script.find(end), std::string::npos) << script;
     }
   }
+}
+
+// Every byte of the random draw shows, so that names never repeat within a
+// long run, and only in the shape that the file's finders expect.
+TEST(RedirectPage, FileNamesAreNewEachTimeAndOfOneShape) {
+  test::SequenceRandom random;
+  std::set<std::string> names;
+  for (int i = 0; i < 1000; ++i) {
+    const std::string name = RedirectFileName(random);
+    EXPECT_TRUE(std::regex_match(name, std::regex("remote-[0-9a-f]{16}\\.html"))) << name;
+    names.insert(name);
+  }
+  EXPECT_EQ(names.size(), 1000U);
 }
 
 }  // namespace
