@@ -10,6 +10,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "file_handle_win32.h"
 #include "local_app_data_win32.h"
 #include "only_user_security_win32.h"
 #include "path_text_win32.h"
@@ -28,27 +29,6 @@ std::runtime_error Failure(const std::string& reason) {
 std::runtime_error Failure(const std::filesystem::path& path, DWORD error) {
   return Failure(PathText(path) + ": " + SystemMessage(error));
 }
-
-// Closes the handle on every way out.
-class Handle {
- public:
-  explicit Handle(HANDLE handle) : handle_(handle) {}
-  ~Handle() {
-    if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
-  }
-  Handle(const Handle&) = delete;
-  Handle& operator=(const Handle&) = delete;
-  HANDLE get() const { return handle_; }
-  // Closes now; false (with GetLastError) when closing failed.
-  bool Close() {
-    const HANDLE handle = handle_;
-    handle_ = INVALID_HANDLE_VALUE;
-    return CloseHandle(handle) != 0;
-  }
-
- private:
-  HANDLE handle_;
-};
 
 // %LOCALAPPDATA%\planora, beside the history, made for the user alone where
 // it is missing.
@@ -75,8 +55,8 @@ std::filesystem::path WritePage(const std::filesystem::path& folder, const std::
                                 OnlyUserSecurity& security) {
   for (int attempt = 0; attempt < 8; ++attempt) {
     const std::filesystem::path path = folder / RedirectFileName(random);
-    Handle file(CreateFileW(path.c_str(), GENERIC_WRITE, 0, security.attributes(), CREATE_NEW,
-                            FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    planora::FileHandle file(CreateFileW(path.c_str(), GENERIC_WRITE, 0, security.attributes(), CREATE_NEW,
+                                         FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
     if (file.get() == INVALID_HANDLE_VALUE) {
       const DWORD error = GetLastError();
       if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS) continue;

@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "file_handle_win32.h"
 #include "only_user_security_win32.h"
 #include "path_text_win32.h"
 #include "system_message_win32.h"
@@ -36,27 +37,6 @@ std::wstring RoamingAppDataFolder() {
   return {};
 }
 
-// Closes the handle on every way out.
-class Handle {
- public:
-  explicit Handle(HANDLE handle) : handle_(handle) {}
-  ~Handle() {
-    if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
-  }
-  Handle(const Handle&) = delete;
-  Handle& operator=(const Handle&) = delete;
-  HANDLE get() const { return handle_; }
-  // Closes now; false (with GetLastError) when closing failed.
-  bool Close() {
-    const HANDLE handle = handle_;
-    handle_ = INVALID_HANDLE_VALUE;
-    return CloseHandle(handle) != 0;
-  }
-
- private:
-  HANDLE handle_;
-};
-
 }  // namespace
 
 std::filesystem::path DefaultDeviceFilePath() {
@@ -66,7 +46,7 @@ std::filesystem::path DefaultDeviceFilePath() {
 }
 
 std::vector<DeviceRecord> ReadDeviceFile(const std::filesystem::path& path) {
-  Handle file(
+  planora::FileHandle file(
       CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (file.get() == INVALID_HANDLE_VALUE) {
     const DWORD error = GetLastError();
@@ -106,8 +86,8 @@ void WriteDeviceFile(const std::filesystem::path& path, const std::vector<Device
   // A file left by a write that failed goes first: CREATE_NEW applies our
   // DACL, which opening an existing file would not.
   DeleteFileW(temporary.c_str());
-  Handle file(CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, security.attributes(), CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
-                          nullptr));
+  planora::FileHandle file(CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, security.attributes(), CREATE_NEW,
+                                       FILE_ATTRIBUTE_NORMAL, nullptr));
   if (file.get() == INVALID_HANDLE_VALUE) Cannot("Cannot write", temporary, GetLastError());
   std::size_t done = 0;
   while (done < text.size()) {

@@ -11,33 +11,12 @@
 #include <string_view>
 #include <utility>
 
+#include "file_handle_win32.h"
 #include "text_files.h"
 
 namespace planora {
 
 namespace {
-
-// Closes the handle on every way out.
-class FileHandle {
- public:
-  explicit FileHandle(HANDLE handle) : handle_(handle) {}
-  FileHandle(const FileHandle&) = delete;
-  FileHandle& operator=(const FileHandle&) = delete;
-  ~FileHandle() {
-    if (Valid()) CloseHandle(handle_);
-  }
-  bool Valid() const { return handle_ != INVALID_HANDLE_VALUE; }
-  HANDLE get() const { return handle_; }
-  // Closes now, so that an error of the close itself is seen.
-  bool Close() {
-    const HANDLE handle = handle_;
-    handle_ = INVALID_HANDLE_VALUE;
-    return CloseHandle(handle) != 0;
-  }
-
- private:
-  HANDLE handle_;
-};
 
 // A temporary file that is deleted again unless it was moved into place.
 class TemporaryFile {
