@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <nlohmann/json.hpp>
-#include <regex>
 #include <set>
 #include <string>
 
@@ -91,7 +90,9 @@ TEST(RedirectPage, FileNamesAreNewEachTimeAndOfOneShape) {
   std::set<std::string> names;
   for (int i = 0; i < 1000; ++i) {
     const std::string name = RedirectFileName(random);
-    EXPECT_TRUE(std::regex_match(name, std::regex("remote-[0-9a-f]{16}\\.html"))) << name;
+    const bool shaped = name.size() == 28 && name.starts_with("remote-") && name.ends_with(".html") &&
+                        name.find_first_not_of("0123456789abcdef", 7) == 23;
+    EXPECT_TRUE(shaped) << name;
     names.insert(name);
   }
   EXPECT_EQ(names.size(), 1000U);
