@@ -3,9 +3,7 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -14,10 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "fresh_spawn_posix.h"
 #include "instance_places_posix.h"
 #include "redirect_page.h"
-
-extern char** environ;
 
 namespace planora::remote {
 
@@ -59,34 +56,11 @@ std::filesystem::path WritePage(const std::string& folder, const std::string& pa
 // standard error), with standard input and output on /dev/null, so that
 // nothing that the browser prints joins the user's line on ours.
 void Open(const std::filesystem::path& file) {
-  posix_spawnattr_t attributes;
-  posix_spawnattr_init(&attributes);
-  sigset_t signals;
-  sigemptyset(&signals);
-  posix_spawnattr_setsigmask(&attributes, &signals);
-  sigfillset(&signals);
-  posix_spawnattr_setsigdefault(&attributes, &signals);
-  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-#if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 34))
-  posix_spawn_file_actions_addclosefrom_np(&actions, 3);
-#endif
-  std::string program = "xdg-open";
-  std::string path = file.string();
-  char* argv[] = {program.data(), path.data(), nullptr};
-  pid_t child = 0;
-  const int error = posix_spawnp(&child, program.c_str(), &actions, &attributes, argv, environ);
-  posix_spawn_file_actions_destroy(&actions);
-  posix_spawnattr_destroy(&attributes);
+  // xdg-open may wait for as long as a browser that it started runs: it is
+  // reaped on a thread of its own.
+  const int error =
+      SpawnFresh("xdg-open", {"xdg-open", file.string()}, {.searchPath = true, .quietInputAndOutput = true});
   if (error != 0) throw std::runtime_error("xdg-open: " + std::string(std::strerror(error)));
-  // xdg-open may wait for as long as a browser that it started runs.
-  std::thread([child] {
-    while (::waitpid(child, nullptr, 0) == -1 && errno == EINTR) {
-    }
-  }).detach();
 }
 
 // Runs `run` with every signal blocked on this thread, so that a thread

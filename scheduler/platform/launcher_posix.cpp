@@ -13,17 +13,13 @@
 // program gets the text cut into arguments like any other.
 //
 // Every started child is reaped by a detached thread that blocks in
-// waitpid() on that one pid. It keeps no zombie behind even if nobody calls
-// back, needs no SIGCHLD handler (which would fight Qt's own for QProcess)
-// and touches no state of the window: it holds only the pid.
+// waitpid() on that one pid (fresh_spawn_posix.h); it touches no state of
+// the window.
 
 #include <errno.h>
-#include <pthread.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/types.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <array>
@@ -31,14 +27,11 @@
 #include <cstring>
 #include <optional>
 #include <string_view>
-#include <system_error>
-#include <thread>
 #include <vector>
 
+#include "fresh_spawn_posix.h"
 #include "launcher.h"
 #include "windows_command_line.h"
-
-extern char** environ;
 
 namespace planora {
 
@@ -123,58 +116,9 @@ std::optional<std::string> WineStartHelper() {
   return helper;
 }
 
-// Waits for one child in a thread of its own. All signals stay blocked in
-// that thread, so that none meant for the program lands there.
-void ReapWhenItEnds(pid_t child) {
-  sigset_t all;
-  sigset_t previous;
-  sigfillset(&all);
-  pthread_sigmask(SIG_SETMASK, &all, &previous);
-  try {
-    std::thread([child] {
-      while (waitpid(child, nullptr, 0) == -1 && errno == EINTR) {
-      }
-    }).detach();
-  } catch (const std::system_error&) {
-    // No thread to be had: the child stays a zombie until the scheduler ends.
-  }
-  pthread_sigmask(SIG_SETMASK, &previous, nullptr);
-}
-
-// Starts `program` with `arguments` (argv[0] first); 0 or the errno value.
-int Spawn(const std::string& program, std::vector<std::string> arguments) {
-  std::vector<char*> argv;
-  for (std::string& argument : arguments) argv.push_back(argument.data());
-  argv.push_back(nullptr);
-
-  // The child starts afresh: no blocked signals, every disposition at its
-  // default, and none of the scheduler's files but the three std streams.
-  posix_spawnattr_t attributes;
-  posix_spawnattr_init(&attributes);
-  sigset_t signals;
-  sigemptyset(&signals);
-  posix_spawnattr_setsigmask(&attributes, &signals);
-  sigfillset(&signals);
-  posix_spawnattr_setsigdefault(&attributes, &signals);
-  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-#if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 34))
-  posix_spawn_file_actions_addclosefrom_np(&actions, 3);
-#endif
-
-  pid_t child = 0;
-  const int error = posix_spawn(&child, program.c_str(), &actions, &attributes, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  posix_spawnattr_destroy(&attributes);
-  if (error == 0) ReapWhenItEnds(child);
-  return error;
-}
-
 LaunchResult Started() { return LaunchResult{true, {}}; }
 LaunchResult Failure(int error) { return LaunchResult{false, std::strerror(error)}; }
-// From Spawn's result.
+// From SpawnFresh's result.
 LaunchResult Outcome(int error) { return error == 0 ? Started() : Failure(error); }
 
 std::vector<std::string> Join(std::vector<std::string> front, const std::vector<std::string>& back) {
@@ -190,7 +134,7 @@ LaunchResult Launch(const std::string& file, const std::string& parameters) {
   const std::vector<std::string> arguments = SplitWindowsCommandLine(parameters);
 
   if (IsExecutableFile(*path)) {
-    const int error = Spawn(*path, Join({*path}, arguments));
+    const int error = SpawnFresh(*path, Join({*path}, arguments));
     // On a file system that marks everything executable (vfat, NTFS, CIFS) a
     // Windows program or a document fails as "not an executable format" and
     // gets its turn under Wine or with the opener.
@@ -203,12 +147,12 @@ LaunchResult Launch(const std::string& file, const std::string& parameters) {
     const std::optional<std::string> wine = FindOnPath("wine", IsExecutableFile);
     if (!wine) return LaunchResult{false, "wine is not installed"};
     if (const std::optional<std::string> helper = WineStartHelper()) {
-      return Outcome(Spawn(*wine, {"wine", *helper, *path, parameters}));
+      return Outcome(SpawnFresh(*wine, {"wine", *helper, *path, parameters}));
     }
-    return Outcome(Spawn(*wine, Join({"wine", *path}, arguments)));
+    return Outcome(SpawnFresh(*wine, Join({"wine", *path}, arguments)));
   }
   if (const std::optional<std::string> opener = FindOnPath("xdg-open", IsExecutableFile)) {
-    return Outcome(Spawn(*opener, {"xdg-open", *path}));
+    return Outcome(SpawnFresh(*opener, {"xdg-open", *path}));
   }
   // A document, or a file that is no program, with nothing to open it.
   return LaunchResult{false, "xdg-open is not installed"};
