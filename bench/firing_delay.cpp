@@ -11,6 +11,7 @@
 #include <time.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -18,6 +19,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "launcher.h"
@@ -81,14 +83,17 @@ int main(int argc, char** argv) {
   QCoreApplication app(qtArgc, argv);
   SystemClock clock;
   DiskTextFiles files;
-  std::vector<double> tickStartMs;   // when each tick began
-  std::vector<double> launchCallMs;  // when the scheduler asked for each launch
+  std::vector<double> tickStartMs;     // when each tick began
+  std::vector<double> launchCallMs;    // when the scheduler asked for each launch
+  std::vector<double> launchReturnMs;  // when the launcher had started it
   NullView view;
   WindowServices services{clock, files,
                           [&] { return std::make_unique<SqliteRegistry>((root / "registry.sqlite3").string()); },
                           [&](const std::string& file, const std::string& parameters) {
                             launchCallMs.push_back(MsIntoSecond());
-                            return Launch(file, parameters);
+                            LaunchResult result = Launch(file, parameters);
+                            launchReturnMs.push_back(MsIntoSecond());
+                            return result;
                           },
                           TimeFormat{}};
   SchedulerWindow window(view, services);
@@ -106,6 +111,9 @@ int main(int argc, char** argv) {
   });
   QTimer::singleShot((seconds + 2) * 1000, &app, &QCoreApplication::quit);
   app.exec();
+  // The last viewer may still be starting: let it write its line before the
+  // log is read and the folder goes.
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
 
   // Launches by the second they fell in.
   std::map<long long, std::vector<long long>> bySecond;
@@ -143,9 +151,11 @@ int main(int argc, char** argv) {
   std::printf(
       "delay from the second boundary to the viewer's start: median %.2f ms, p90 %.2f ms, p99 %.2f ms, max %.2f ms\n",
       at(0.5), at(0.9), at(0.99), delaysMs.back());
-  for (auto* series : {&tickStartMs, &launchCallMs}) std::sort(series->begin(), series->end());
-  std::printf("of which to the tick: median %.2f ms, max %.2f ms; to the launch call: median %.2f ms, max %.2f ms\n",
-              tickStartMs[tickStartMs.size() / 2], tickStartMs.back(), launchCallMs[launchCallMs.size() / 2],
-              launchCallMs.back());
+  for (auto* series : {&tickStartMs, &launchCallMs, &launchReturnMs}) std::sort(series->begin(), series->end());
+  std::printf(
+      "of which to the tick: median %.2f ms, max %.2f ms; to the launch call: median %.2f ms, max %.2f ms; "
+      "to the launcher's return: median %.2f ms, max %.2f ms\n",
+      tickStartMs[tickStartMs.size() / 2], tickStartMs.back(), launchCallMs[launchCallMs.size() / 2],
+      launchCallMs.back(), launchReturnMs[launchReturnMs.size() / 2], launchReturnMs.back());
   return 0;
 }
