@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Firing delay over a stretch of seconds, on an idle machine and with both
-# cores kept busy by other processes.
+# Firing delay over a stretch of seconds, on an idle machine and with every
+# core it may use kept busy by other processes. Under taskset it measures on
+# the cores it is given: `taskset -c 0,1 bench/firing_delay.sh` as on a
+# machine of two.
 #
 # usage: bench/firing_delay.sh [BUILD_DIR] [SECONDS]
 set -euo pipefail
@@ -14,7 +16,7 @@ viewer="$build/tests/scheduler/fake_viewer"
 echo "== idle machine (load average: $(cut -d' ' -f1-3 /proc/loadavg))"
 "$harness" "$viewer" "$seconds"
 
-echo "== both cores busy"
+echo "== every core busy ($(nproc))"
 busy=()
 for _ in $(seq "$(nproc)"); do
   timeout $((seconds + 10)) sh -c 'while :; do :; done' &
