@@ -20,6 +20,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "launcher.h"
@@ -151,11 +152,15 @@ int main(int argc, char** argv) {
   std::printf(
       "delay from the second boundary to the viewer's start: median %.2f ms, p90 %.2f ms, p99 %.2f ms, max %.2f ms\n",
       at(0.5), at(0.9), at(0.99), delaysMs.back());
-  for (auto* series : {&tickStartMs, &launchCallMs, &launchReturnMs}) std::sort(series->begin(), series->end());
-  std::printf(
-      "of which to the tick: median %.2f ms, max %.2f ms; to the launch call: median %.2f ms, max %.2f ms; "
-      "to the launcher's return: median %.2f ms, max %.2f ms\n",
-      tickStartMs[tickStartMs.size() / 2], tickStartMs.back(), launchCallMs[launchCallMs.size() / 2],
-      launchCallMs.back(), launchReturnMs[launchReturnMs.size() / 2], launchReturnMs.back());
+  const std::pair<const char*, std::vector<double>*> moments[] = {{"to the tick", &tickStartMs},
+                                                                  {"to the launch call", &launchCallMs},
+                                                                  {"to the launcher's return", &launchReturnMs}};
+  const char* separator = "of which ";
+  for (const auto& [label, series] : moments) {
+    std::sort(series->begin(), series->end());
+    std::printf("%s%s: median %.2f ms, max %.2f ms", separator, label, (*series)[series->size() / 2], series->back());
+    separator = "; ";
+  }
+  std::printf("\n");
   return 0;
 }
