@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "line_text.h"
+#include "model_fields.h"
 #include "text_encoding.h"
 
 namespace planora {
@@ -110,25 +111,80 @@ void SaveSchedule(ScheduleFields& fields, Registry& registry, TextFiles& files, 
   registry.WriteStoredTexts(kStoreKey, values);
 }
 
-void LoadSchedule(ScheduleFields& fields, Registry& registry, TextFiles& files, const TimeFormat& format) {
+namespace {
+
+void LoadNotes(ScheduleFields& fields, TextFiles& files) {
   const std::string notesFile(kNotesFile);
-  if (files.Exists(notesFile)) {
-    const std::string bytes = files.ReadAll(notesFile, kNotesCapacity);
-    if (bytes.size() > kNotesCapacity) throw std::runtime_error("Text exceeds memo capacity");
-    std::string notes = NotesText(bytes);
-    if (notes.size() > kNotesCapacity) throw std::runtime_error("Text exceeds memo capacity");
-    fields.SetNotes(notes);
+  if (!files.Exists(notesFile)) return;
+  const std::string bytes = files.ReadAll(notesFile, kNotesCapacity);
+  if (bytes.size() > kNotesCapacity) throw std::runtime_error("Text exceeds memo capacity");
+  std::string notes = NotesText(bytes);
+  if (notes.size() > kNotesCapacity) throw std::runtime_error("Text exceeds memo capacity");
+  fields.SetNotes(notes);
+}
+
+// One snapshot of the store for the reads in its scope.
+class ReadScope {
+ public:
+  explicit ReadScope(Registry& registry) : registry_(registry) { registry_.BeginRead(); }
+  ~ReadScope() { registry_.EndRead(); }
+  ReadScope(const ReadScope&) = delete;
+  ReadScope& operator=(const ReadScope&) = delete;
+
+ private:
+  Registry& registry_;
+};
+
+}  // namespace
+
+bool Registry::HoldsValue(std::string_view key, std::string_view name) {
+  constexpr std::string_view kOneFallback;
+  constexpr std::string_view kOtherFallback = "\x01";
+  try {
+    return ReadStoredText(key, name, kOneFallback) != kOneFallback ||
+           ReadStoredText(key, name, kOtherFallback) != kOtherFallback;
+  } catch (const StoreUnreadable&) {
+    throw;
+  } catch (const std::exception&) {
+    return true;  // there, but no text: the load says so in its own words
   }
-  // One snapshot of the store for all 61 values.
-  struct ReadScope {
-    explicit ReadScope(Registry& r) : registry(r) { registry.BeginRead(); }
-    ~ReadScope() { registry.EndRead(); }
-    ReadScope(const ReadScope&) = delete;
-    ReadScope& operator=(const ReadScope&) = delete;
-    Registry& registry;
-  } scope(registry);
+}
+
+bool StoreHoldsSchedule(Registry& registry) {
+  const ReadScope scope(registry);
+  for (const StoredRow& row : StoredRows()) {
+    if (registry.HoldsValue(kStoreKey, row.valueName)) return true;
+  }
+  return false;
+}
+
+void LoadSchedule(ScheduleFields& fields, Registry& registry, TextFiles& files, const TimeFormat& format) {
+  LoadNotes(fields, files);
+  const ReadScope scope(registry);
   for (const StoredRow& row : StoredRows()) {
     GiveToWindow(fields, row, registry.ReadStoredText(kStoreKey, row.valueName, row.fallback), format);
+  }
+}
+
+void LoadNewSchedule(ScheduleFields& fields, TextFiles& files) {
+  LoadNotes(fields, files);
+  Schedule fresh;
+  ModelFields initial(fresh);
+  for (const StoredRow& row : StoredRows()) {
+    switch (row.field) {
+      case Field::Start:
+      case Field::Stop:
+        fields.SetTime(row.slot, row.field, initial.Time(row.slot, row.field));
+        break;
+      case Field::Armed:
+        fields.SetArmedAndCheckBox(row.slot, initial.Armed(row.slot));
+        break;
+      case Field::Name:
+      case Field::File:
+      case Field::Channel:
+        fields.SetText(row.slot, row.field, initial.Text(row.slot, row.field));
+        break;
+    }
   }
 }
 

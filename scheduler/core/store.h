@@ -77,6 +77,14 @@ class Registry {
   // moment to spare. Never throws: what it cannot do now waits for the next
   // call. A store with nothing put off does nothing.
   virtual void Checkpoint() {}
+  // Whether the value is stored (of any type). The reads of a text cannot
+  // tell an absent value from one that holds its fallback, but no stored
+  // text equals two fallbacks at once; a value that exists but is no text
+  // counts as stored. Throws StoreUnreadable as the reads do.
+  virtual bool HoldsValue(std::string_view key, std::string_view name);
+  // Where the store is, for the user (a file's full name, a registry key);
+  // empty where there is nothing to say.
+  virtual std::string Location() const { return std::string(); }
 };
 
 // Whole-file reads and writes in the working directory.
@@ -139,6 +147,19 @@ void SaveSchedule(ScheduleFields& fields, Registry& registry, TextFiles& files, 
 // Reads memo.txt when it exists, then the 61 values in table order, giving each
 // to `fields` before reading the next; stops at the first failure.
 void LoadSchedule(ScheduleFields& fields, Registry& registry, TextFiles& files, const TimeFormat& format);
+
+// Whether the store holds any of the 61 values. One that holds none has never
+// been saved: a first start, or a store that the user deleted.
+bool StoreHoldsSchedule(Registry& registry);
+
+// A new schedule in place of a load, for a store that holds none of the
+// values: reads memo.txt when it exists (as LoadSchedule does), then gives
+// every field of `fields`, in table order, the value of a new schedule (the
+// names "auto", times 00:00:00, slot 1's channel "SKYCinema 1", the run
+// files "click.aut", "runpva", "rasdialdisco.bat", every slot disarmed).
+// What LoadSchedule would give from an empty store is the values' own names,
+// which no user typed.
+void LoadNewSchedule(ScheduleFields& fields, TextFiles& files);
 
 // canali.txt as a list of UTF-8 entries, the file read in its own encoding
 // (text_encoding.h); throws "Cannot open file canali.txt".

@@ -72,6 +72,7 @@ class SqliteRegistry : public Registry {
   void Checkpoint() override;
 
   const std::string& Path() const { return path_; }
+  std::string Location() const override { return path_; }
 
  private:
   class Connection;

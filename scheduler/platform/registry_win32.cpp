@@ -97,4 +97,6 @@ void WindowsRegistry::WriteStoredText(std::string_view key, std::string_view nam
   }
 }
 
+std::string WindowsRegistry::Location() const { return "HKEY_CURRENT_USER\\" + SubKey(kStoreKey); }
+
 }  // namespace planora

@@ -26,6 +26,9 @@ class WindowsRegistry final : public Registry {
   // that name of any type. Throws "Failed to create key <key>" or "Failed to
   // set data for '<name>'".
   void WriteStoredText(std::string_view key, std::string_view name, std::string_view text) override;
+
+  // The schedule's key, as regedit names it.
+  std::string Location() const override;
 };
 
 }  // namespace planora

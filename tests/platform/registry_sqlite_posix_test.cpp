@@ -110,6 +110,44 @@ TEST_F(RegistryFile, NothingToOpenReadsAsAnAbsentKey) {
   EXPECT_EQ(Read("nomempg1"), "(absent)");
 }
 
+// Whether the store holds a schedule: any of its values, of any type and
+// any text (an empty one, or one that reads as a fallback, included), under
+// the schedule's key; never another key's or another name's. A store that
+// cannot be read says why instead of answering.
+TEST_F(RegistryFile, HoldsAScheduleWithAnyOfItsValues) {
+  EXPECT_FALSE(StoreHoldsSchedule(registry));  // no file
+  EXPECT_FALSE(FileExists(folder / "config"));
+  registry.WriteStoredText("Software\\other", "nomempg1", "film");
+  registry.WriteStoredText(kStoreKey, "nomempg15", "film");
+  EXPECT_FALSE(StoreHoldsSchedule(registry));
+
+  const struct {
+    const char* set;
+    const char* what;
+  } cases[] = {
+      {"data = ''", "an empty text"},
+      {"data = x'01'", "a text that is one of the fallbacks"},
+      {"data = 'attivazione14'", "a text that is its own name"},
+      {"type = 4, data = 7", "a number"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Query("DELETE FROM \"values\"");
+    Write("attivazione14", "x");
+    Query("UPDATE \"values\" SET "s + c.set);
+    EXPECT_TRUE(StoreHoldsSchedule(registry));
+  }
+
+  Query("DELETE FROM \"values\"");
+  EXPECT_FALSE(StoreHoldsSchedule(registry));  // the key alone is no schedule
+  ::unlink((file + "-wal").c_str());
+  ::unlink((file + "-shm").c_str());
+  WriteBytes(file, std::string(4096, 'x'));
+  SqliteRegistry garbage(file);
+  EXPECT_EQ(FailureOf([&] { StoreHoldsSchedule(garbage); }),
+            "Cannot read the schedule store " + file + ": file is not a database");
+}
+
 // A store that is there but cannot be read fails the read with the reason,
 // never reads as absent: its defaults would be saved over the user's values.
 TEST_F(RegistryFile, AStoreThatCannotBeReadFailsWithItsReason) {

@@ -356,14 +356,15 @@ TEST_F(PlanoraProcess, WithoutAScreenErrorsGoToStandardError) {
   // The toolkit's note about a missing XDG_RUNTIME_DIR comes only without
   // one: the start runs so in a /tmp of its own where it can have one.
   test::OwnTmp tmp(root_, {&pid_});
+  fs::remove(work_ / "canali.txt");  // the box that start-up raises
   if (tmp.made()) {
-    Start({"XDG_RUNTIME_DIR"});  // nothing stored yet: the load stops at the first time
+    Start({"XDG_RUNTIME_DIR"});
   } else {
     Start();
   }
   // Never kill(0, ...): that would end the whole process group, ctest too.
   ASSERT_GT(pid_, 0) << "planora did not start";
-  const std::string expected = "VIDMORA SCHEDULER: 'tempstart1' is not a valid time.\n";
+  const std::string expected = "VIDMORA SCHEDULER: Cannot open file canali.txt.\n";
   WaitForStandardError(expected);
   ASSERT_EQ(kill(pid_, SIGTERM), 0);
   EXPECT_EQ(WaitForExit(15s), 0);
@@ -371,6 +372,36 @@ TEST_F(PlanoraProcess, WithoutAScreenErrorsGoToStandardError) {
   EXPECT_NE(said.find(expected), std::string::npos) << said;
   EXPECT_EQ(said.find("XDG_RUNTIME_DIR"), std::string::npos) << said;
   EXPECT_EQ(said.find("propagateSizeHints"), std::string::npos) << said;
+}
+
+// A first start, with nothing stored, is a new schedule: no box, one line of
+// history that says where the store is, and the session's end stores it, so
+// that the next start loads it without a word.
+TEST_F(PlanoraProcess, AFirstStartIsANewScheduleThatTheSessionsEndStores) {
+  Start();
+  ASSERT_GT(pid_, 0) << "planora did not start";
+  const std::string said = "no schedule was stored at \"" + RegistryPath() + "\": planora starts with a new one";
+  ASSERT_TRUE(test::WaitUntil([&] { return test::ReadBytesIfAny(HistoryPath()).find(said) != std::string::npos; }))
+      << test::ReadBytesIfAny(HistoryPath());
+  ASSERT_EQ(kill(pid_, SIGTERM), 0);
+  EXPECT_EQ(WaitForExit(15s), 0);
+  EXPECT_EQ(StandardError().find("VIDMORA SCHEDULER"), std::string::npos) << StandardError();
+  {
+    SqliteRegistry registry(RegistryPath());
+    EXPECT_EQ(registry.ReadStoredText(kStoreKey, "nomempg1", "(absent)"), "auto");
+    EXPECT_EQ(registry.ReadStoredText(kStoreKey, "Csceltacanale1", "(absent)"), "SKYCinema 1");
+    EXPECT_EQ(registry.ReadStoredText(kStoreKey, "Edit1", "(absent)"), "click.aut");
+    EXPECT_EQ(registry.ReadStoredText(kStoreKey, "tempstop14", "(absent)"), "00:00:00");
+    EXPECT_EQ(registry.ReadStoredText(kStoreKey, "attivazione7", "(absent)"), "0");
+  }
+
+  Start();
+  ASSERT_TRUE(test::WaitUntil([&] { return test::FileExists(Socket()); }));
+  ASSERT_EQ(kill(pid_, SIGTERM), 0);
+  EXPECT_EQ(WaitForExit(15s), 0);
+  const std::string history = test::ReadBytesIfAny(HistoryPath());
+  EXPECT_EQ(history.find(said), history.rfind(said)) << history;  // said by the first start alone
+  EXPECT_EQ(StandardError().find("VIDMORA SCHEDULER"), std::string::npos) << StandardError();
 }
 
 // Under a 12-hour locale whose AM text is empty, morning times carry no

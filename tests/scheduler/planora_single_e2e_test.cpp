@@ -209,15 +209,26 @@ TEST_F(PlanoraSingle, StoresInDifferentFoldersRunSideBySide) {
 TEST_F(PlanoraSingle, ACopyKilledOutrightLeavesNothingThatStopsTheNextStart) {
   pid_t& killed = StartAnother("killed");
   ASSERT_TRUE(WaitUntil([&] { return test::FileExists(Socket()); }));
+  ASSERT_TRUE(WaitUntil([&] { return test::FileExists(HistoryPath()); }));  // its start-up ran
   kill(killed, SIGKILL);
   waitpid(killed, nullptr, 0);
   killed = 0;
   ASSERT_TRUE(test::FileExists(Socket()));  // left behind
 
   Start();
-  // Its start-up (the first-start message: nothing is stored) comes after it
-  // took the store: only then does the third start meet it.
-  ASSERT_TRUE(WaitForStandardError("'tempstart1' is not a valid time.")) << StandardError();
+  // Its start-up (the line of a new schedule, the second in the history after
+  // the killed copy's) comes after it took the store: only then does the
+  // third start meet it.
+  const auto newScheduleLines = [&] {
+    const std::string history = test::ReadBytesIfAny(HistoryPath());
+    std::size_t count = 0;
+    for (std::size_t at = history.find("planora starts with a new one"); at != std::string::npos;
+         at = history.find("planora starts with a new one", at + 1)) {
+      ++count;
+    }
+    return count;
+  };
+  ASSERT_TRUE(WaitUntil([&] { return newScheduleLines() >= 2; })) << test::ReadBytesIfAny(HistoryPath());
   pid_t& third = StartAnother("third");
   EXPECT_EQ(WaitForExit(third, 15s), 0);
   EXPECT_EQ(ErrorOf("third"), AlreadyRunning());  // the new copy answered

@@ -33,6 +33,7 @@ std::unique_ptr<Registry> MemoryRegistry::Borrow() {
       registry_.WriteStoredText(key, name, text);
     }
     void Checkpoint() override { registry_.Checkpoint(); }
+    std::string Location() const override { return registry_.Location(); }
 
    private:
     MemoryRegistry& registry_;

@@ -31,6 +31,8 @@ class MemoryRegistry : public Registry {
   std::function<void(const std::string&)> onRead;  // called with each name read, before the value is looked up
   void Checkpoint() override;
   std::function<void()> onCheckpoint;  // called with each checkpoint
+  std::string Location() const override { return location; }
+  std::string location;
 };
 
 // The side files in memory, by name; with readOnly set, every write fails.

@@ -32,6 +32,10 @@ constexpr std::string_view kNotStartedUp =
 constexpr std::string_view kLoadFailed =
     "The window's last load of the schedule failed: nothing is listed or set until a load (Ricarica) or a save "
     "(Salva) in the window succeeds";
+// A store that holds none of the values, with no copy running.
+constexpr std::string_view kNothingStored = "No schedule is stored yet: start planora and save it (Salva) once";
+// The listing's last line for a schedule that no save has stored yet.
+constexpr std::string_view kNewScheduleLine = "new schedule, not saved yet";
 
 // A command line that does not parse: exit 2 with the usage.
 class UsageError : public std::runtime_error {
@@ -316,7 +320,7 @@ void LoadStored(ScheduleFields& fields, ReadsKept& reads, const TimeFormat& form
     // An absent value reads as its own name: no schedule has been saved.
     for (const StoredRow& row : StoredRows()) {
       if (IsTimeRow(row) && reads.WasRead(row.valueName) && reads.Read(row.valueName) == row.valueName) {
-        throw std::runtime_error("No schedule is stored yet: start planora and save it (Salva) once");
+        throw std::runtime_error(std::string(kNothingStored));
       }
     }
     throw std::runtime_error(std::string("The stored schedule cannot be read under this locale: ") + error.what());
@@ -343,6 +347,7 @@ std::string WindowJson(SchedulerWindow& window) {
     facts.notShown = std::string(kNotStartedUp);
   else if (!window.holdsWholeSchedule())
     facts.notShown = std::string(kLoadFailed);
+  facts.saved = !window.newSchedule();
   facts.channels = window.channels();
   facts.viewerMissing = window.missingViewer();
   if (window.history() != nullptr) facts.history = window.history()->LastLines(kJsonHistoryLines);
@@ -420,6 +425,7 @@ CommandAnswer AnswerInRunningWindow(SchedulerWindow& window, const std::vector<s
     if (!window.holdsWholeSchedule()) throw std::runtime_error(std::string(kLoadFailed));
     if (command.kind == CommandKind::List) {
       std::string listing = ScheduleListing(window.schedule(), window.clock().NowDateTime());
+      if (window.newSchedule()) listing += std::string(kNewScheduleLine) + "\n";
       // A viewer that is not where the launches look makes every recording
       // fail: said last, where a look at the end of the list finds it.
       if (window.missingViewer()) listing += "viewer missing\t" + *window.missingViewer() + "\n";
@@ -444,6 +450,12 @@ CommandAnswer AnswerFromStore(Registry& registry, const TimeFormat& format, Cloc
     const Command command = Parse(args);
     if (command.kind == CommandKind::Help || command.kind == CommandKind::Version) return HelpOrVersion(command);
     Schedule schedule;
+    if (!StoreHoldsSchedule(registry)) {
+      // Never saved: what a first start would show, said to be so. A change
+      // has nothing to go into that the desktop copy would load as the user's.
+      if (command.kind != CommandKind::List) throw std::runtime_error(std::string(kNothingStored));
+      return CommandAnswer{0, ScheduleListing(schedule, clock.NowDateTime()) + std::string(kNewScheduleLine) + "\n"};
+    }
     ModelFields fields(schedule);
     ReadsKept reads(registry);
     LoadStored(fields, reads, format);
@@ -557,6 +569,10 @@ CommandAnswer AnswerFromStore(Registry& registry, const TimeFormat& format, Cloc
   if (history != nullptr) facts.history = history->LastLines(kJsonHistoryLines);
   Schedule schedule;
   try {
+    if (!StoreHoldsSchedule(registry)) {
+      facts.saved = false;
+      return {0, ScheduleJson(schedule, facts)};
+    }
     ModelFields fields(schedule);
     ReadsKept reads(registry);
     LoadStored(fields, reads, format);

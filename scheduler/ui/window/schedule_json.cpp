@@ -67,6 +67,7 @@ std::string ScheduleJson(const Schedule& schedule, const ScheduleJsonFacts& fact
       {"running", facts.running},
       {"loadFailed", facts.notShown.has_value()},
       {"message", facts.notShown ? Json(text(*facts.notShown)) : Json(nullptr)},
+      {"saved", facts.saved},
       {"slots", Json::array()},
       {"channels", channels},
       {"nextStart", nullptr},

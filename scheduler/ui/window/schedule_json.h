@@ -3,7 +3,7 @@
 // `planora --list --json` prints. One object:
 //
 //   {"clock": "2026-12-14 21:29:05", "utcOffsetSeconds": 3600,
-//    "running": true, "loadFailed": false, "message": null,
+//    "running": true, "loadFailed": false, "message": null, "saved": true,
 //    "slots": [{"slot": 3, "kind": "record", "repeat": "once", "armed": true,
 //               "name": "film", "start": "21:30:00", "stop": "23:00:00", "channel": "RAI1"},
 //              {"slot": 7, "kind": "shutdown", "repeat": "daily", "armed": false, "start": "01:00:00"},
@@ -21,7 +21,9 @@
 // When the schedule cannot be shown whole (the running copy's last load
 // failed, or the store cannot be read), "loadFailed" is true, "message"
 // says why, and "slots", "overlaps" are empty and the next start and wake
-// null: values the user never saw are not shown as the schedule.
+// null: values the user never saw are not shown as the schedule. "saved" is
+// false for a new schedule that was never stored (a first start: the store
+// holds none of the values), which the slots then show.
 
 #include <functional>
 #include <optional>
@@ -43,6 +45,8 @@ struct ScheduleJsonFacts {
   bool running = false;
   // Why the schedule is not shown; none when it is.
   std::optional<std::string> notShown;
+  // Whether the schedule shown is stored: false for a new one never saved.
+  bool saved = true;
   std::vector<std::string> channels;
   std::optional<std::string> viewerMissing;
   std::vector<std::string> history;  // oldest first, in UTF-8

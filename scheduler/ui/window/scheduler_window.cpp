@@ -349,7 +349,22 @@ void SchedulerWindow::SaveNow() {
   SaveSchedule(fields_, *registry_, services_.files, services_.format);
   storeUnread_ = false;
   holdsWholeSchedule_ = true;
+  newSchedule_ = false;
   fields_.Saved();
+}
+
+// A store that holds none of the values has never been saved: the window
+// keeps a new schedule, which counts as loaded (a close saves it). Said once
+// a run, with the store's place, so that a start under another user or
+// another configuration folder is easy to tell from a lost schedule.
+void SchedulerWindow::SayNewSchedule() {
+  if (newScheduleSaid_) return;
+  newScheduleSaid_ = true;
+  const std::string where = registry_->Location();
+  const std::string what =
+      where.empty() ? std::string("no schedule was stored") : "no schedule was stored at \"" + QuotedText(where) + "\"";
+  const ClockReading now = services_.clock.Read();
+  AppendTo(services_.history, NoteLine({now.local, now.utcOffsetSeconds}, what + ": planora starts with a new one"));
 }
 
 void SchedulerWindow::Load() {
@@ -358,14 +373,21 @@ void SchedulerWindow::Load() {
   storeUnread_ = false;
   editedSinceLoad_ = false;
   power_.ScheduleChanged();
+  bool fresh = false;
   try {
-    LoadSchedule(fields_, *registry_, services_.files, services_.format);
+    fresh = !StoreHoldsSchedule(*registry_);
+    if (fresh)
+      LoadNewSchedule(fields_, services_.files);
+    else
+      LoadSchedule(fields_, *registry_, services_.files, services_.format);
   } catch (const StoreUnreadable&) {
     storeUnread_ = true;
     retryCountdown_ = kRetrySeconds;
     throw;
   }
   holdsWholeSchedule_ = true;
+  newSchedule_ = fresh;
+  if (fresh) SayNewSchedule();
   // A recording that the loaded schedule no longer arms is no longer ours to stop.
   std::erase_if(running_, [this](int slot) { return !schedule_.Armed(slot); });
 }

@@ -147,6 +147,9 @@ class SchedulerWindow : private EffectSink {
   // Whether the window holds the stored schedule whole (see holdsWholeSchedule_):
   // false after a load that failed, until a load or a save succeeds.
   bool holdsWholeSchedule() const { return holdsWholeSchedule_; }
+  // Whether the window holds a new schedule that no save has stored yet: the
+  // store held none of the values at the last load.
+  bool newSchedule() const { return newSchedule_; }
   Clock& clock() const { return services_.clock; }
   bool exitFlag() const { return exitFlag_; }
   // The recordings that this process started and has not stopped.
@@ -177,6 +180,7 @@ class SchedulerWindow : private EffectSink {
   void RetryUnreadStore();
   void CheckViewer();
   void Load();
+  void SayNewSchedule();
   // Puts a check box into a state; a real change runs the armed-flag rule.
   void SetCheckBoxState(int slot, bool checked);
   void ArmedFlagRule(int slot, bool checked);
@@ -241,6 +245,8 @@ class SchedulerWindow : private EffectSink {
   // a load that ran to its end and by every save that succeeded, cleared by a
   // load that failed. Only then may a session end save without asking.
   bool holdsWholeSchedule_ = false;
+  bool newSchedule_ = false;
+  bool newScheduleSaid_ = false;
   // Whether the last load met a store that is there but could not be read:
   // then only "Salva" writes the store, and the load is tried again every
   // kRetrySeconds ticks while nothing has been edited since.

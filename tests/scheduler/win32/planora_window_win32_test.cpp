@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "file_bytes.h"
 #include "form_layout_table.h"
 #include "locale_format.h"
 #include "planora_process_win32.h"
@@ -438,11 +439,34 @@ TEST_F(PlanoraWindow, TheWindowIsFirstSeenLoaded) {
   EXPECT_TRUE(found) << "no bar at " << drawn;
 }
 
+// With nothing stored, the first start is a new schedule: no box, one line of
+// history that names the key, and a close stores it as the window shows it.
+TEST_F(PlanoraWindow, AFirstStartIsANewScheduleThatACloseStores) {
+  ASSERT_TRUE(SetEnvironmentVariableA("LOCALAPPDATA", (root_ + "\\appdata").c_str()));
+  WriteWorkFile("canali.txt", "RAI1\r\nLa 7\r\n");
+  Start();
+  SetEnvironmentVariableA("LOCALAPPDATA", nullptr);
+  const std::string said =
+      "no schedule was stored at \"HKEY_CURRENT_USER\\\\Software\\\\orvelia\": planora starts with a new one";
+  const auto history = [&] { return test::ReadBytesIfAny(root_ + "\\appdata\\planora\\history.log"); };
+  ASSERT_TRUE(WaitFor([&] { return history().find(said) != std::string::npos; }, 20s)) << history();
+  EXPECT_EQ(WaitForErrorBox(1s), nullptr);
+  Send(window_, WM_CLOSE);
+  EXPECT_TRUE(Running());
+  EXPECT_EQ(Stored("nomempg1"), "auto");
+  EXPECT_EQ(Stored("Csceltacanale1"), "SKYCinema 1");
+  EXPECT_EQ(Stored("Edit1"), "click.aut");
+  EXPECT_EQ(Stored("Edit3"), "rasdialdisco.bat");
+  EXPECT_EQ(Stored("attivazione14"), "0");
+}
+
 // Started minimised, it starts up at once: the channel list is read while the
-// window stays minimised. Its box (no schedule is stored yet, so the load
-// fails) waits until the window is first restored; until then a close
-// request only minimises and saves nothing over what nobody has seen.
+// window stays minimised. Its box (the store holds a value but not the
+// times, so the load fails) waits until the window is first restored; until
+// then a close request only minimises and saves nothing over what nobody
+// has seen.
 TEST_F(PlanoraWindow, StartedMinimisedItStartsUpAtOnceAndItsBoxWaitsForTheFirstRestore) {
+  WindowsRegistry().WriteStoredText(kStoreKey, "nomempg3", "film");
   WriteWorkFile("canali.txt", "RAI1\r\nLa 7\r\n");
   Start(SW_SHOWMINNOACTIVE);
   EXPECT_TRUE(WaitFor([&] { return IsIconic(window_) != FALSE; }, 10s));

@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTimeEdit>
 
@@ -63,28 +64,26 @@ TEST_F(StartupTest, LoadsTheStoredScheduleAndLaysOutTheTimeline) {
   EXPECT_EQ(Find("lc")->x(), 422);
 }
 
-TEST_F(StartupTest, WithoutAStoredScheduleTheErrorShowsBeforeTheWindowAndNothingIsLaidOut) {
+// Nothing stored: a new schedule, with no box, laid out by start-up.
+TEST_F(StartupTest, WithoutAStoredScheduleTheWindowShowsANewOneLaidOut) {
   WriteFile("canali.txt", "RAI1\r\n");
   Show();
 
-  const auto boxes = errors_.Take();
-  ASSERT_EQ(boxes.size(), 1u);
-  EXPECT_EQ(boxes[0].text, QStringLiteral("'tempstart1' is not a valid time."));
-  EXPECT_EQ(boxes[0].caption, QStringLiteral("VIDMORA SCHEDULER"));
-  EXPECT_TRUE(boxes[0].critical);
-  EXPECT_EQ(boxes[0].buttons, 1);
-  EXPECT_FALSE(boxes[0].windowOnScreen);
+  EXPECT_TRUE(errors_.Take().empty());
   EXPECT_TRUE(form_->isVisible());
-
-  // The load stopped at tempstart1, after the names and run-file texts.
-  EXPECT_EQ(Find<QLineEdit>("nomempg1")->text(), QStringLiteral("nomempg1"));
-  EXPECT_EQ(Find<QComboBox>("Edit3")->currentText(), QStringLiteral("Edit3"));
-  // Start-up's own layout did not run: the design places stay.
-  EXPECT_EQ(Find("f1")->geometry(), QRect(467, 464, 176, 20));
-  EXPECT_EQ(Find("f14")->geometry(), QRect(469, 463, 176, 20));
-  EXPECT_EQ(Find<QPushButton>("f2")->text(), QStringLiteral("f1"));
-  EXPECT_EQ(Find("lc")->geometry(), QRect(422, 141, 15, 13));
-  EXPECT_EQ(Find("a9")->y(), 480);
+  for (const char* name : {"nomempg1", "nomempg6", "nomempg14"}) {
+    EXPECT_EQ(Find<QLineEdit>(name)->text(), QStringLiteral("auto")) << name;
+  }
+  EXPECT_EQ(Find<QComboBox>("Csceltacanale1")->currentText(), QStringLiteral("SKYCinema 1"));
+  EXPECT_EQ(Find<QComboBox>("Edit1")->currentText(), QStringLiteral("click.aut"));
+  EXPECT_EQ(Find<QComboBox>("Edit2")->currentText(), QStringLiteral("runpva"));
+  EXPECT_EQ(Find<QComboBox>("Edit3")->currentText(), QStringLiteral("rasdialdisco.bat"));
+  EXPECT_EQ(Find<QPlainTextEdit>("Memo1")->toPlainText(), QStringLiteral("Memo1"));
+  // Start-up's own layout ran: every bar and action marker is parked, the
+  // current-time marker stands at noon.
+  EXPECT_EQ(Find("f1")->geometry(), QRect(467, kParkedTop, 176, 1));
+  EXPECT_LT(Find("a9")->geometry().bottom(), 0);
+  EXPECT_EQ(Find("lc")->y(), TimelineRow(12, 0) - 6);
 }
 
 // A stored value in a message is data: the box shows its characters as they are.

@@ -158,10 +158,18 @@ TEST_F(StoreCommandTest, ABadFieldChangesNothing) {
   EXPECT_EQ(test::ReadBytes(path_), before);
 }
 
+// With nothing stored, the listing is the new schedule that a first start
+// shows, said to be unsaved; a change has nothing to go into and is refused.
+// Neither makes the store.
 TEST_F(StoreCommandTest, NothingStoredYet) {
-  const CommandAnswer answer = Run(TimeFormat{}, {"--list"});
-  EXPECT_EQ(answer.exitCode, 1);
-  EXPECT_NE(answer.text.find("No schedule is stored yet"), std::string::npos) << answer.text;
+  const CommandAnswer listed = Run(TimeFormat{}, {"--list"});
+  EXPECT_EQ(listed.exitCode, 0) << listed.text;
+  EXPECT_TRUE(listed.text.starts_with("1\tonce\trecord\tno\tauto\t00:00:00\t00:00:00\tSKYCinema 1\n")) << listed.text;
+  EXPECT_NE(listed.text.find("\n10\tonce\trun\tno\trasdialdisco.bat\t00:00:00\t\t\n"), std::string::npos);
+  EXPECT_TRUE(listed.text.ends_with("next wake\tnone\nnew schedule, not saved yet\n")) << listed.text;
+
+  const CommandAnswer set = Run(TimeFormat{}, {"--set", "3", "armed=yes"});
+  EXPECT_EQ(set, (CommandAnswer{1, "No schedule is stored yet: start planora and save it (Salva) once.\n"}));
   EXPECT_FALSE(std::filesystem::exists(path_));
 }
 

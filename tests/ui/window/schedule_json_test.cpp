@@ -287,9 +287,15 @@ TEST_F(WindowJsonTest, FromTheStoreWithNoCopyRunning) {
 
   test::MemoryRegistry empty;
   const Json unstored = Parsed(AnswerFromStore(empty, TimeFormat{}, clock, {"--list", "--json"}, nullptr).text);
-  EXPECT_EQ(unstored["loadFailed"], true);
-  EXPECT_EQ(unstored["message"], "No schedule is stored yet: start planora and save it (Salva) once");
-  EXPECT_EQ(unstored["slots"], Json::array());
+  EXPECT_EQ(json["saved"], true);
+  // Nothing stored: the new schedule that a first start shows, not saved.
+  EXPECT_EQ(unstored["loadFailed"], false);
+  EXPECT_EQ(unstored["saved"], false);
+  EXPECT_EQ(unstored["message"], nullptr);
+  ASSERT_EQ(unstored["slots"].size(), 14u);
+  EXPECT_EQ(unstored["slots"][0]["channel"], "SKYCinema 1");
+  EXPECT_EQ(unstored["slots"][9]["file"], "rasdialdisco.bat");
+  EXPECT_EQ(unstored["nextStart"], nullptr);
 }
 
 }  // namespace

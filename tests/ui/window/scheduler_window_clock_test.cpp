@@ -44,6 +44,7 @@ class SchedulerWindowClockTest : public ::testing::Test {
       arm(setup);
       setup.SaveClicked();
     }
+    history.lines.clear();  // the first start's line of a new schedule
     window = std::make_unique<SchedulerWindow>(view, Services());
     window->StartUp();
     ASSERT_TRUE(view.errors.empty());

@@ -38,6 +38,7 @@ class SchedulerWindowLaunchTest : public ::testing::Test {
     // Slot 11 daily from 12:10 to 12:20, and run-file slot 8 at 12:05.
     window = std::make_unique<SchedulerWindow>(view, Services());
     window->StartUp();
+    history.lines.clear();  // the line of a new schedule: these tests look at launches
     window->TextEdited(11, Field::Name, "auto");
     window->TextEdited(11, Field::Channel, "RAI1");
     window->TimeEdited(11, Field::Start, At(12, 10, 0));

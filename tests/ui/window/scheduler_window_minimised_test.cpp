@@ -95,8 +95,7 @@ TEST_F(MinimisedStartTest, StartUpsBoxesWaitForTheFirstLook) {
   const Case cases[] = {
       {"a missing channel list", true, false, false, {"Cannot open file canali.txt."}},
       {"a store that cannot be read", true, true, true, {kLocked + "."}},
-      {"no stored schedule", false, true, false, {"'tempstart1' is not a valid time."}},
-      {"both", false, false, false, {"Cannot open file canali.txt.", "'tempstart1' is not a valid time."}},
+      {"a missing channel list and no stored schedule", false, false, false, {"Cannot open file canali.txt."}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -103,16 +103,77 @@ class SchedulerWindowTest : public ::testing::Test {
   FakeView view;
 };
 
-TEST_F(SchedulerWindowTest, FirstRunStopsAtTheFirstTimeAndLaysNothingOut) {
+// A store that holds none of the values was never saved: the window keeps a
+// new schedule, lays it out, says so once in the history with the store's
+// place, and counts it as loaded, so that a close stores it.
+TEST_F(SchedulerWindowTest, FirstRunIsANewSchedule) {
+  registry.location = "/home/anna/.config/planora/registry.sqlite3";
+  test::MemoryHistory history;
+  clock.Set(DateTime{{2026, 12, 14}, At(12, 0, 0)});
+  auto window = MakeWindow(view, &history);
+  window->StartUp();
+  EXPECT_TRUE(view.errors.empty()) << view.errors.front();
+  EXPECT_EQ(view.layouts, 1);
+  EXPECT_EQ(view.notes, "Memo1");  // no memo.txt: the design text stays
+  const Schedule& schedule = window->schedule();
+  for (int slot : kRecordingSlots) EXPECT_EQ(schedule.Recording(slot).name, "auto") << slot;
+  EXPECT_EQ(schedule.Recording(1).channel, "SKYCinema 1");
+  EXPECT_EQ(schedule.Action(8).file, "click.aut");
+  EXPECT_EQ(schedule.Action(10).file, "rasdialdisco.bat");
+  for (int slot = 1; slot <= kSlotCount; ++slot) EXPECT_FALSE(schedule.Armed(slot)) << slot;
+  EXPECT_TRUE(window->holdsWholeSchedule());
+  EXPECT_TRUE(window->newSchedule());
+  EXPECT_EQ(history.lines, std::vector<std::string>{"2026-12-14 12:00:00 +0000 no schedule was stored at "
+                                                    "\"/home/anna/.config/planora/registry.sqlite3\": planora "
+                                                    "starts with a new one"});
+  EXPECT_EQ(registry.writes, 0);
+
+  // Ricarica on a store that is still empty gives the new schedule again,
+  // and says nothing more.
+  window->TextEdited(3, Field::Name, "film");
+  window->ReloadClicked();
+  EXPECT_TRUE(view.errors.empty());
+  EXPECT_EQ(window->schedule().Recording(3).name, "auto");
+  EXPECT_EQ(history.lines.size(), 1u);
+
+  EXPECT_FALSE(window->CloseRequested());  // minimised, and saved
+  EXPECT_EQ(registry.values.at("nomempg1"), "auto");
+  EXPECT_EQ(registry.values.at("Edit2"), "runpva");
+  EXPECT_EQ(registry.values.at("tempstart1"), "00:00:00");
+  EXPECT_EQ(files.files.at("memo.txt"), "Memo1");
+  EXPECT_FALSE(window->newSchedule());
+
+  FakeView next;
+  auto again = MakeWindow(next, &history);
+  again->StartUp();
+  EXPECT_TRUE(next.errors.empty());
+  EXPECT_FALSE(again->newSchedule());
+  EXPECT_EQ(history.lines.size(), 1u);
+}
+
+// The notes of a memo.txt that is there come in with the new schedule.
+TEST_F(SchedulerWindowTest, ANewScheduleTakesTheNotesThatAreThere) {
+  files.files["memo.txt"] = "a\r\nb";
+  auto window = MakeWindow(view);
+  window->StartUp();
+  EXPECT_TRUE(view.errors.empty());
+  EXPECT_EQ(view.notes, "a\r\nb");
+}
+
+// A store that holds one value or more is a stored schedule, whole or not:
+// a value that is missing stops the load with its message, and nothing is
+// written over the store unasked.
+TEST_F(SchedulerWindowTest, AStoreMissingAValueStopsTheLoadAsEver) {
+  registry.values["nomempg3"] = "film";
   auto window = MakeWindow(view);
   window->StartUp();
   EXPECT_EQ(view.errors, std::vector<std::string>{"'tempstart1' is not a valid time."});
   EXPECT_EQ(view.layouts, 0);
   EXPECT_EQ(window->schedule().Recording(1).name, "nomempg1");
-  EXPECT_EQ(window->schedule().Action(8).file, "Edit1");
-  EXPECT_EQ(view.channelLists[1], (std::vector<std::string>{"RAI1", "RAI2"}));
-  EXPECT_EQ(view.channelLists[14], (std::vector<std::string>{"RAI1", "RAI2"}));
-  EXPECT_TRUE(window->started());
+  EXPECT_EQ(window->schedule().Recording(3).name, "film");
+  EXPECT_FALSE(window->newSchedule());
+  window->SessionEnding();
+  EXPECT_EQ(registry.writes, 0);
 }
 
 TEST_F(SchedulerWindowTest, StartUpRestoresAStoredSchedule) {
