@@ -189,14 +189,15 @@ std::string HistoryLine(const HistoryEntry& entry) {
     line += QuotedText(entry.parameters);
     line += '"';
   }
-  if (entry.result.started) {
-    line += " started";
-  } else {
-    line += " failed";
-    if (!entry.result.failure.empty()) {
-      line += ": ";
-      line += QuotedText(entry.result.failure);
-    }
+  line += entry.result.started ? " started" : " failed";
+  if (!entry.result.ran.empty()) {
+    line += " (";
+    line += QuotedText(entry.result.ran);
+    line += ')';
+  }
+  if (!entry.result.started && !entry.result.failure.empty()) {
+    line += ": ";
+    line += QuotedText(entry.result.failure);
   }
   line += LateText(entry.lateSeconds, entry.reason);
   if (!entry.notSaved.empty()) {

@@ -28,6 +28,10 @@ enum class LateReason { None, Stall, TimeStep, DaylightSaving, Resume };
 struct LaunchResult {
   bool started = false;
   std::string failure;  // the system's reason when not started, e.g. "No such file or directory"
+  // The file that the launcher ran, or tried to run, in place of a bare name
+  // that it found only with a program ending, as the Windows shell finds
+  // "spegni.exe" for "spegni"; empty where the file ran under its own name.
+  std::string ran = {};
 };
 
 struct HistoryEntry {
@@ -44,9 +48,12 @@ struct HistoryEntry {
 
 // One line of the history, without its line break: the local date and time
 // with the UTC offset, the slot, the kind, the file in quotes, the parameter
-// text in quotes, the result and, for a late launch, how late and why, e.g.
+// text in quotes, the result (with the file that ran in its place, when the
+// launcher found another) and, for a late launch, how late and why, e.g.
 //   2026-03-29 03:00:00 +0200 slot 3 start "../Vidmora.exe" "/Minimize /CH:\"RAI1\"" started, 3600 s late (resume)
 //   2026-03-29 03:00:00 +0200 slot 12 shut-down "spegni" "20 s" failed: No such file or directory
+//   2026-03-29 03:00:00 +0200 slot 12 shut-down "spegni" "20 s" started (spegni.exe)
+//   2026-03-29 03:00:00 +0200 slot 9 run-file "runpva" failed (runpva.bat): wine is not installed
 //   2026-03-29 21:30:00 +0200 slot 3 start "../Vidmora.exe" "/Minimize /CH:\"RAI1\" /StartRecord" started; schedule
 //     not saved: Cannot create file memo.txt.
 // A control character in a text (CR, LF, tab, ...) is written as an escape

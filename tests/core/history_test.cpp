@@ -16,6 +16,9 @@ LocalMoment At(int hour, int minute, int second, int offsetSeconds = 2 * 3600) {
 
 LaunchResult Started() { return LaunchResult{true, ""}; }
 LaunchResult Failed(const std::string& reason) { return LaunchResult{false, reason}; }
+// A launch of a bare name that the launcher found as the file `ran`.
+LaunchResult StartedAs(const std::string& ran) { return LaunchResult{true, "", ran}; }
+LaunchResult FailedAs(const std::string& ran, const std::string& reason) { return LaunchResult{false, reason, ran}; }
 
 TEST(HistoryLine, SaysWhenWhatAndHowItWent) {
   const struct {
@@ -37,6 +40,20 @@ TEST(HistoryLine, SaysWhenWhatAndHowItWent) {
       {"a shut-down that failed",
        {At(1, 0, 0), 12, LaunchKind::Shutdown, "spegni", "20 s", Failed("No such file or directory")},
        R"(2026-03-29 01:00:00 +0200 slot 12 shut-down "spegni" "20 s" failed: No such file or directory)"},
+      {"a bare name that ran as the program found with an ending",
+       {At(1, 0, 0), 7, LaunchKind::Shutdown, "spegni", "20 s", StartedAs("spegni.exe")},
+       R"(2026-03-29 01:00:00 +0200 slot 7 shut-down "spegni" "20 s" started (spegni.exe))"},
+      {"found on PATH with an ending, late",
+       {At(1, 0, 3), 7, LaunchKind::Shutdown, "spegni", "20 s", StartedAs("/usr/local/bin/spegni.exe"), 3,
+        LateReason::Stall},
+       R"(2026-03-29 01:00:03 +0200 slot 7 shut-down "spegni" "20 s" started (/usr/local/bin/spegni.exe), 3 s late )"
+       "(stall)"},
+      {"found with an ending, failed",
+       {At(9, 0, 0), 9, LaunchKind::RunFile, "runpva", "", FailedAs("runpva.bat", "wine is not installed")},
+       R"(2026-03-29 09:00:00 +0200 slot 9 run-file "runpva" failed (runpva.bat): wine is not installed)"},
+      {"found with an ending, its name escaped as the file is",
+       {At(9, 0, 0), 9, LaunchKind::RunFile, "two\nlines", "", StartedAs("two\nlines\".exe")},
+       R"(2026-03-29 09:00:00 +0200 slot 9 run-file "two\nlines" started (two\nlines\".exe))"},
       {"a run-file without parameters, after a resume",
        {At(7, 15, 9), 13, LaunchKind::RunFile, "beeper", "", Started(), 25200, LateReason::Resume},
        R"(2026-03-29 07:15:09 +0200 slot 13 run-file "beeper" started, 25200 s late (resume))"},

@@ -144,6 +144,130 @@ TEST_F(LauncherTest, BareNameIsLookedUpInTheWorkingDirectoryThenOnPath) {
   EXPECT_EQ(WaitForRecord("here"), (Record{work(), {"20", "s"}}));
 }
 
+// A bare name without an ending, as a schedule written for Windows names its
+// programs: each case puts files in the working folder ("work/") and the
+// folder on PATH ("bin/"), launches `file` with "20 s" and says which
+// stand-in ran with which arguments. "{bin}" stands for the PATH folder.
+struct BareNameCase {
+  const char* name;
+  std::vector<std::string> files;  // a Linux program has no ending; "/" at the end makes a folder
+  const char* file;
+  const char* record;  // "wine", or the Linux program's own folder and name
+  std::vector<std::string> arguments;
+  std::string ran;
+};
+
+void PrintTo(const BareNameCase& c, std::ostream* out) { *out << c.name; }
+
+const BareNameCase kBareNameCases[] = {
+    {"the name itself", {"work/spegni"}, "spegni", "work-spegni", {"20", "s"}, ""},
+    {"only .exe", {"work/spegni.exe"}, "spegni", "wine", {"./spegni.exe", "20", "s"}, "spegni.exe"},
+    {"only .bat", {"work/runpva.bat"}, "runpva", "wine", {"./runpva.bat", "20", "s"}, "runpva.bat"},
+    {"the name itself before .exe", {"work/spegni.exe", "work/spegni"}, "spegni", "work-spegni", {"20", "s"}, ""},
+    {".exe before .bat",
+     {"work/spegni.bat", "work/spegni.exe"},
+     "spegni",
+     "wine",
+     {"./spegni.exe", "20", "s"},
+     "spegni.exe"},
+    {".bat before .cmd",
+     {"work/spegni.cmd", "work/spegni.bat"},
+     "spegni",
+     "wine",
+     {"./spegni.bat", "20", "s"},
+     "spegni.bat"},
+    {".com before all",
+     {"work/spegni.cmd", "work/spegni.bat", "work/spegni.exe", "work/spegni.com"},
+     "spegni",
+     "wine",
+     {"./spegni.com", "20", "s"},
+     "spegni.com"},
+    {"only .exe, on PATH", {"bin/spegni.exe"}, "spegni", "wine", {"{bin}/spegni.exe", "20", "s"}, "{bin}/spegni.exe"},
+    {"the working folder's .bat before an .exe on PATH",
+     {"bin/spegni.exe", "work/spegni.bat"},
+     "spegni",
+     "wine",
+     {"./spegni.bat", "20", "s"},
+     "spegni.bat"},
+    {"the working folder's .exe before a Linux program on PATH",
+     {"bin/spegni", "work/spegni.exe"},
+     "spegni",
+     "wine",
+     {"./spegni.exe", "20", "s"},
+     "spegni.exe"},
+    {"a Linux program on PATH, nothing here",
+     {"bin/spegni", "bin/spegni.exe"},
+     "spegni",
+     "bin-spegni",
+     {"20", "s"},
+     ""},
+    {"a folder with an ending is no program",
+     {"work/spegni.exe/", "bin/spegni.bat"},
+     "spegni",
+     "wine",
+     {"{bin}/spegni.bat", "20", "s"},
+     "{bin}/spegni.bat"},
+};
+
+class BareNameTest : public LauncherTest, public ::testing::WithParamInterface<BareNameCase> {
+ protected:
+  std::string WithBin(std::string text) const {
+    const std::string mark = "{bin}";
+    if (text.compare(0, mark.size(), mark) == 0) text.replace(0, mark.size(), bin().string());
+    return text;
+  }
+};
+
+TEST_P(BareNameTest, FindsTheProgramAsTheWindowsShellWould) {
+  const BareNameCase& c = GetParam();
+  WriteRecorder(bin() / "wine", "wine");
+  for (const std::string& file : c.files) {
+    if (file.back() == '/') {
+      fs::create_directories(root_ / file);
+    } else if (fs::path(file).has_extension()) {
+      WriteBytes(root_ / file, "MZ");
+    } else {
+      std::string record = file;
+      record[record.find('/')] = '-';
+      WriteRecorder(root_ / file, record);
+    }
+  }
+  const LaunchResult result = Launch(c.file, "20 s");
+  ASSERT_TRUE(result.started) << result.failure;
+  EXPECT_EQ(result.ran, WithBin(c.ran));
+  std::vector<std::string> arguments;
+  for (const std::string& argument : c.arguments) arguments.push_back(WithBin(argument));
+  EXPECT_EQ(WaitForRecord(c.record), (Record{work(), arguments}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, BareNameTest, ::testing::ValuesIn(kBareNameCases),
+                         [](const ::testing::TestParamInfo<BareNameCase>& info) {
+                           return "Case" + std::to_string(info.index);
+                         });
+
+TEST_F(LauncherTest, NameWithAPathOrAnEndingIsTakenAsItIs) {
+  WriteRecorder(bin() / "wine", "wine");
+  fs::create_directories(work() / "dir");
+  for (const char* program : {"spegni.exe", "dir/x.exe", "spegni.sh.exe", "v1.2.exe"}) {
+    WriteBytes(work() / program, "MZ");
+  }
+  for (const char* file : {"./spegni", "dir/x", "spegni.sh", "v1.2"}) {
+    const LaunchResult result = Launch(file, "20 s");
+    EXPECT_FALSE(result.started) << file;
+    EXPECT_EQ(result.failure, std::strerror(ENOENT)) << file;
+    EXPECT_EQ(result.ran, "") << file;
+  }
+  EXPECT_FALSE(RecordExists("wine"));
+}
+
+TEST_F(LauncherTest, FoundNameThatFailsSaysWhatItTried) {
+  WriteBytes(work() / "spegni.exe", "MZ");  // no wine on PATH
+  const LaunchResult result = Launch("spegni", "20 s");
+  EXPECT_FALSE(result.started);
+  EXPECT_EQ(result.failure, "wine is not installed");
+  EXPECT_EQ(result.ran, "spegni.exe");
+}
+
 TEST_F(LauncherTest, RunFileTextIsOneFileName) {
   WriteRecorder(bin() / "spegni", "spegni");
   WriteRecorder(work() / "spegni 10 s", "whole-name");
