@@ -3,6 +3,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <csignal>
+
 #include "tone_alsa_linux.h"
 #include "tone_sequence.h"
 
@@ -23,6 +25,11 @@ void SilenceOutputStreams() {
 
 // Arguments are ignored.
 int main() {
+  // A sound server's client library, loaded as an ALSA plugin, writes to
+  // the server's socket: should the server go away meanwhile, that write
+  // fails the tone as any error does, rather than killing beeper with
+  // SIGPIPE. beeper links nothing of the scheduler's: the one call is here.
+  std::signal(SIGPIPE, SIG_IGN);
   SilenceOutputStreams();
   beeper::AlsaToneOutput output;
   beeper::PlayAlert(output);

@@ -4,9 +4,11 @@
 //
 //   planora-remote [--port N] [--address A] [--allow RANGE]... [--no-browser]
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <exception>
 #include <optional>
 #include <string>
@@ -15,6 +17,8 @@
 #ifdef _WIN32
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
+#else
+#include "broken_pipe_posix.h"
 #endif
 
 #include "browser_redirect.h"
@@ -87,6 +91,15 @@ Options ParseOptions(const std::vector<std::string>& args) {
   return options;
 }
 
+// Writes `text` whole to standard output, flushed; 0 or the errno value.
+int WriteOut(const std::string& text) {
+  errno = 0;
+  if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0) {
+    return errno != 0 ? errno : EIO;
+  }
+  return 0;
+}
+
 std::string UrlHost(const IpAddress& address) {
   const std::string text = FormatIpAddress(address);
   return address.family == IpAddress::Family::kV6 ? "[" + text + "]" : text;
@@ -99,11 +112,14 @@ int main(int argc, char** argv) {
   // First of all: DLLs that load later come from System32 alone, never from
   // the working folder, which may be one that others can write.
   SetDefaultDllDirectories(LOAD_LIBRARY_SEARCH_SYSTEM32);
+#else
+  // Before anything is written: a login line into a pipe nobody reads
+  // fails on its own, and the server serves on.
+  planora::IgnoreBrokenPipe();
 #endif
   const std::vector<std::string> args(argv + std::min(argc, 1), argv + argc);
   if (args.size() == 1 && args[0] == "--help") {
-    std::fputs(kUsage, stdout);
-    return 0;
+    return WriteOut(kUsage) == 0 ? 0 : 1;
   }
   Options options;
   try {
@@ -128,8 +144,9 @@ int main(int argc, char** argv) {
     api.SetPairingBase("http://" + UrlHost(shown) + ":" + std::to_string(port));
     // The user's own way in, alone on its line: nothing else goes to standard output.
     const std::string ownUrl = "http://127.0.0.1:" + std::to_string(port) + "/#" + api.OwnerSecret();
-    std::printf("%s\n", ownUrl.c_str());
-    std::fflush(stdout);
+    if (const int error = WriteOut(ownUrl + "\n"); error != 0) {
+      std::fprintf(stderr, "planora-remote: cannot write the login line: %s\n", std::strerror(error));
+    }
     // The same in the browser, through a file that only the user can read;
     // the line above serves where no browser opens (--no-browser, none
     // installed, a session without a desktop), and the server serves on.

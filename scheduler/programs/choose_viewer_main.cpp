@@ -17,6 +17,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "broken_pipe_posix.h"
+
 namespace {
 
 bool IsSet(const char* name) {
@@ -36,6 +38,8 @@ bool HasScreen() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // An answer that cannot reach the script (its pipe closed) is a cancel.
+  planora::IgnoreBrokenPipe();
   if (argc != 2) {
     std::fputs("usage: planora-choose-viewer FOLDER\n", stderr);
     return 2;
@@ -65,7 +69,10 @@ int main(int argc, char** argv) {
   dialog.setOption(QFileDialog::HideNameFilterDetails);
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return 1;
   const QByteArray chosen = QFile::encodeName(dialog.selectedFiles().constFirst());
-  std::fwrite(chosen.constData(), 1, static_cast<std::size_t>(chosen.size()), stdout);
-  std::fputc('\n', stdout);
-  return std::fflush(stdout) == 0 ? 0 : 1;
+  // Each write checked: one that fails within fwrite may leave nothing for
+  // the final flush to fail on.
+  const bool written = std::fwrite(chosen.constData(), 1, static_cast<std::size_t>(chosen.size()), stdout) ==
+                           static_cast<std::size_t>(chosen.size()) &&
+                       std::fputc('\n', stdout) != EOF;
+  return std::fflush(stdout) == 0 && written ? 0 : 1;
 }

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "broken_pipe_posix.h"
 #include "command_line_posix.h"
 #include "form_layout_table.h"
 #include "history_file.h"
@@ -125,6 +126,11 @@ StoreClaim ClaimTheStore() {
 
 int main(int argc, char** argv) {
   using namespace planora;
+  // Before the first line is written: standard output and error may be a
+  // pipe that nobody reads any more (`planora 2>&1 | tee log` whose tee
+  // ended, a session manager's log), and a write into it must lose only that
+  // line, never the recordings after it.
+  IgnoreBrokenPipe();
   // A file-size limit (ulimit -f, as services and quotas set) must not kill
   // the scheduler at the save before a recording: ignored, the signal turns
   // into EFBIG, and each write past the limit fails on its own error path.

@@ -5,6 +5,7 @@
 // It needs nothing but the slot tables, so that a cross build can compile it
 // for the build machine and run it there (see cmake/channel_list.cmake).
 
+#include <csignal>
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -12,6 +13,11 @@
 #include "schedule.h"
 
 int main() {
+#ifdef SIGPIPE
+  // Into a pipe whose reader has gone, the write fails and says so (exit
+  // status 1). Compiled alone, it calls the C library itself.
+  std::signal(SIGPIPE, SIG_IGN);
+#endif
   std::string text;
   for (std::string_view channel : planora::kBuiltInChannels) {
     text.append(channel);

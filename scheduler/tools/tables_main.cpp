@@ -22,6 +22,7 @@
 #include <string_view>
 #include <vector>
 
+#include "broken_pipe_posix.h"
 #include "locale_format.h"
 #include "model_fields.h"
 #include "registry_sqlite.h"
@@ -114,6 +115,8 @@ int Run(const std::vector<std::string>& args) {
 }  // namespace planora
 
 int main(int argc, char** argv) {
+  // A channel list into a pipe whose reader has gone fails with exit status 1.
+  planora::IgnoreBrokenPipe();
   try {
     return planora::Run(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc));
   } catch (const std::exception& error) {

@@ -408,13 +408,18 @@ TEST_F(LauncherTest, ChildStartsWithCleanSignals) {
   sigemptyset(&blocked);
   sigaddset(&blocked, SIGUSR1);
   ASSERT_EQ(pthread_sigmask(SIG_BLOCK, &blocked, &previousMask), 0);
+  // SIGPIPE as our programs hold it: ignored, so that a write into a
+  // closed pipe fails instead; what they start gets its default back.
   struct sigaction ignore {};
   ignore.sa_handler = SIG_IGN;
   struct sigaction previousTerm {};
+  struct sigaction previousPipe {};
   ASSERT_EQ(sigaction(SIGTERM, &ignore, &previousTerm), 0);
+  ASSERT_EQ(sigaction(SIGPIPE, &ignore, &previousPipe), 0);
 
   const bool started = Launch("../signals", "").started;
 
+  sigaction(SIGPIPE, &previousPipe, nullptr);
   sigaction(SIGTERM, &previousTerm, nullptr);
   pthread_sigmask(SIG_SETMASK, &previousMask, nullptr);
   ASSERT_TRUE(started);

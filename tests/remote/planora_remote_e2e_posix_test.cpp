@@ -139,6 +139,21 @@ Reply Exchange(std::uint16_t port, const std::string& request, bool v6 = false, 
   return reply;
 }
 
+// A port on loopback that nothing listens on now: the kernel's pick for a
+// socket bound and closed at once. 0 when none could be had.
+std::uint16_t FreePort() {
+  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return 0;
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof address;
+  const bool bound = ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 &&
+                     ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0;
+  ::close(fd);
+  return bound ? ntohs(address.sin_port) : 0;
+}
+
 // Runs `ip` (iproute2) with `args` in the calling thread's network
 // namespace; its exit status, or -1 when it could not be started.
 int RunIp(const std::vector<std::string>& args) {
@@ -704,6 +719,9 @@ TEST_F(PlanoraRemote, TheBrowserOpensTheOneTimeUrlThroughAFileForTheUserAlone) {
   const std::string page = test::ReadBytes(log / "page");
   EXPECT_NE(page.find("<meta http-equiv=\"refresh\" content=\"0; url=" + url + "\">"), std::string::npos) << page;
   EXPECT_NE(page.find("<a href=\"" + url + "\">"), std::string::npos) << page;
+  // planora-remote ignores SIGPIPE; the browser it starts must not inherit that.
+  const std::uint64_t ignored = std::stoull(test::ReadBytes(log / "ignored"), nullptr, 16);
+  EXPECT_EQ(ignored & (std::uint64_t{1} << (SIGPIPE - 1)), 0u) << std::hex << ignored;
   std::this_thread::sleep_for(200ms);  // anything that the stand-in printed has come
   EXPECT_EQ(StandardError(root_ / "remote-out.txt"), url + "\n");
   EXPECT_EQ(StandardError(root_ / "remote-err.txt"), "");
@@ -714,6 +732,29 @@ TEST_F(PlanoraRemote, TheBrowserOpensTheOneTimeUrlThroughAFileForTheUserAlone) {
   ASSERT_EQ(kill(remote_, SIGTERM), 0);
   EXPECT_EQ(WaitForExit(remote_, 10s), 0);
   EXPECT_FALSE(fs::exists(file));
+}
+
+// Standard output into a pipe whose reader has gone (a terminal's
+// `planora-remote | tee log` whose tee ended): the login line is lost, the
+// server says so on standard error and serves on. A usage that cannot be
+// written is a failure: exit status 1.
+TEST_F(PlanoraRemote, ALoginLineThatCannotBeWrittenIsToldAndTheServerServesOn) {
+  const test::ClosedPipe closed;
+  ASSERT_GE(closed.WriteEnd(), 0);
+  pid_t help = 0;
+  Spawn(help, {}, root_ / "help-err.txt", {"--help"}, closed, PLANORA_REMOTE_BINARY);
+  EXPECT_EQ(WaitForExit(help, 20s), 1) << "128 + 13: ended by SIGPIPE";
+
+  port_ = FreePort();
+  ASSERT_NE(port_, 0);
+  Spawn(remote_, {}, root_ / "remote-err.txt", {"--port", std::to_string(port_), "--no-browser"}, closed,
+        PLANORA_REMOTE_BINARY);
+  const fs::path said = root_ / "remote-err.txt";
+  ASSERT_TRUE(WaitUntil([&] { return StandardError(said).ends_with("\n"); })) << "ended: " << WaitForExit(remote_, 1s);
+  EXPECT_EQ(StandardError(said), "planora-remote: cannot write the login line: Broken pipe\n");
+  EXPECT_EQ(Ask("GET", "/").status, 200);
+  int status = 0;
+  EXPECT_EQ(waitpid(remote_, &status, WNOHANG), 0) << "ended with status " << status;
 }
 
 TEST_F(PlanoraRemote, WithNoCopyRunningReadsComeFromTheStoreAndWritesAreRefused) {

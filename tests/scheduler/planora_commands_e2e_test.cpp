@@ -256,6 +256,23 @@ TEST_F(PlanoraCommands, AnAnswerToAFullOutputExitsOne) {
   }
 }
 
+// A pipe whose reader has gone (`planora --list | head -0`, a `tee` that
+// ended) fails the answer's write like a full disk: exit status 1, never a
+// death by SIGPIPE, whose status a script would not take for a failure.
+TEST_F(PlanoraCommands, AnAnswerIntoAClosedPipeExitsOne) {
+  Schedule schedule;
+  schedule.Recording(3) = {true, "film", test::At(21, 30), test::At(23, 0), "RAI1"};
+  Store(schedule, format_);
+  for (const char* command : {"--list", "--help"}) {
+    SCOPED_TRACE(command);
+    const test::ClosedPipe closed;
+    ASSERT_GE(closed.WriteEnd(), 0);
+    pid_t pid = 0;
+    Spawn(pid, {}, closed, {command}, closed);
+    EXPECT_EQ(WaitForExit(pid, 20s), 1) << "128 + 13: ended by SIGPIPE";
+  }
+}
+
 TEST_F(PlanoraCommands, HelpAndVersionNeedNoCopyAndPrintOnlyTheirAnswer) {
   const CommandRun help = Command({"-session", "abc", "--help"});
   EXPECT_EQ(help.exitCode, 0);

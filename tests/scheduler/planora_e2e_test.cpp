@@ -350,6 +350,61 @@ TEST_F(PlanoraProcess, AFileSizeLimitFailsTheSaveButNotTheRecording) {
   }
 }
 
+// A terminal's `planora 2>&1 | tee log` whose tee has ended, a session
+// manager's log pipe that nobody reads: each message into it is lost, and
+// the schedule goes on. It writes before the recording (the viewer missing at
+// start-up, supplied in time for the recording's second) and after it (the
+// box of a save that fails once the recording runs), and is still running.
+TEST_F(PlanoraProcess, OutputsIntoAClosedPipeLoseTheirMessagesButNotTheRecording) {
+  const TimeFormat format = ReadLocaleTimeFormat("C");
+  SystemClock clock;
+  // Start-up says that the viewer is missing before this second.
+  const DateTime now = clock.NowDateTime();
+  const TimeOfDay base = Plus(now.time.WholeSecond(), 8);
+  if (base.ms < 10'000 || base.ms > 86'390'000) GTEST_SKIP() << "too close to midnight";
+  std::string stamp = DateTimeText(format, {now.date, base});
+  std::replace(stamp.begin(), stamp.end(), '/', '-');
+  Schedule schedule;
+  schedule.Recording(3) = {true, "film", base, Plus(base, 3), "RAI1"};  // one-shot: disarmed and saved at its stop
+  Store(schedule, format);
+  fs::remove(root_ / "Vidmora.exe");
+
+  const test::ClosedPipe closed;
+  ASSERT_GE(closed.WriteEnd(), 0);
+  StartWithOutputsInto(closed);
+  ASSERT_GT(pid_, 0);
+  // The first tick after the load comes after start-up's message.
+  const bool loaded = WaitForTheLoadedWakeTime();
+  ASSERT_TRUE(loaded) << "planora ended: " << WaitForExit(1s);
+  const std::string history = test::ReadBytesIfAny(HistoryPath());
+  ASSERT_NE(history.find("viewer \"../Vidmora.exe\" not found"), std::string::npos) << history;
+
+  // The viewer comes whole, in one rename: a file still being written
+  // cannot be started (ETXTBSY).
+  fs::copy_file(PLANORA_FAKE_VIEWER, root_ / ".Vidmora.exe.part");
+  fs::rename(root_ / ".Vidmora.exe.part", root_ / "Vidmora.exe");
+  ASSERT_LT(clock.Now().ms, base.ms) << "start-up took past the recording's second";
+
+  ASSERT_TRUE(test::WaitUntil([&] { return !ReadLaunches(log_).empty(); })) << "planora ended: " << WaitForExit(1s);
+  // A folder in place of the notes: each save from here on fails, and its box is echoed on standard error.
+  fs::remove(work_ / "memo.txt");
+  fs::create_directory(work_ / "memo.txt");
+  ASSERT_TRUE(test::WaitUntil([&] { return ReadLaunches(log_).size() >= 2; })) << "planora ended: " << WaitForExit(1s);
+
+  // Its answer comes after the tick that stopped the recording has ended.
+  pid_t list = 0;
+  Spawn(list, {}, root_ / "list-err.txt", {"--list"}, root_ / "list-out.txt");
+  EXPECT_EQ(WaitForExit(list, 20s), 0) << StandardError(root_ / "list-err.txt");
+  int status = 0;
+  EXPECT_EQ(waitpid(pid_, &status, WNOHANG), 0) << "planora ended with status " << status;
+
+  const std::vector<Launch> launches = ReadLaunches(log_);
+  ASSERT_EQ(launches.size(), 2u);
+  EXPECT_EQ(launches[0].line, "Vidmora.exe [/Minimize] [/CH:RAI1] [/StartRecord:film__" + stamp + ".mpg]");
+  EXPECT_EQ(LocalSecond(launches[0].startedNs), base);
+  EXPECT_EQ(launches[1].line, "Vidmora.exe [/StopRecord] [/Exit]");
+}
+
 // Without a screen the error box reaches nobody: each error is also told on
 // standard error, and the toolkit's notes about the missing screen are not.
 TEST_F(PlanoraProcess, WithoutAScreenErrorsGoToStandardError) {

@@ -4,8 +4,9 @@
 // list in the working folder, the registry and the history inside the folder,
 // no system bus (no sleep lock of the machine's own logind), a runtime folder
 // of the test's own (so the copy's socket lies in the test's folder, never in
-// the machine's /tmp or /run/user), the offscreen platform, and standard
-// error kept for the test to read.
+// the machine's /tmp or /run/user), the offscreen platform, SIGPIPE at its
+// default whatever the test's runner left, and standard error kept for the
+// test to read.
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -42,6 +43,51 @@ inline bool WaitUntil(const std::function<bool()>& done, std::chrono::seconds pa
   }
   return true;
 }
+
+// A pipe whose reader has gone, as a terminal's `| tee log` leaves it once
+// tee has ended: every write into it fails (EPIPE, or SIGPIPE where that is
+// not ignored).
+class ClosedPipe {
+ public:
+  ClosedPipe() {
+    int ends[2] = {-1, -1};
+    if (::pipe2(ends, O_CLOEXEC) == 0) {
+      ::close(ends[0]);
+      writeEnd_ = ends[1];
+    }
+  }
+  ClosedPipe(const ClosedPipe&) = delete;
+  ClosedPipe& operator=(const ClosedPipe&) = delete;
+  ~ClosedPipe() {
+    if (writeEnd_ >= 0) ::close(writeEnd_);
+  }
+  int WriteEnd() const { return writeEnd_; }
+
+ private:
+  int writeEnd_ = -1;
+};
+
+// Where a started program's output stream goes: a file of the test's, made
+// afresh; a descriptor of the test's own (a closed pipe's write end); or,
+// given neither, the test's own stream.
+struct ProcessOutput {
+  // Implicit, so that a caller names the file ("/dev/full" too) or the pipe alone.
+  ProcessOutput() = default;
+  ProcessOutput(const std::filesystem::path& file) : file(file) {}
+  ProcessOutput(const char* file) : file(file) {}
+  ProcessOutput(const ClosedPipe& pipe) : descriptor(pipe.WriteEnd()) {}
+
+  void AddTo(posix_spawn_file_actions_t& actions, int stream) const {
+    if (descriptor >= 0) {
+      posix_spawn_file_actions_adddup2(&actions, descriptor, stream);
+    } else if (!file.empty()) {
+      posix_spawn_file_actions_addopen(&actions, stream, file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    }
+  }
+
+  std::filesystem::path file;
+  int descriptor = -1;
+};
 
 class PlanoraProcessTest : public ::testing::Test {
  protected:
@@ -85,13 +131,15 @@ class PlanoraProcessTest : public ::testing::Test {
   // into its environment in place of any entry of the same name; an entry
   // "NAME" alone takes NAME out of it.
   void Start(const std::vector<std::string>& extra = {}) { Spawn(pid_, extra, root_ / "stderr.txt"); }
+  // The same with both standard output and standard error into `outputs`.
+  void StartWithOutputsInto(const ClosedPipe& outputs) { Spawn(pid_, {}, outputs, {}, outputs); }
 
   // Starts one more planora as Start does, its standard error into
   // `standardError`; with `args` after the program's name and, when given,
   // its standard output into `standardOutput`. `program` in place of
   // planora runs in the same environment (planora-remote does).
-  void Spawn(pid_t& pid, const std::vector<std::string>& extra, const std::filesystem::path& standardError,
-             const std::vector<std::string>& args = {}, const std::filesystem::path& standardOutput = {},
+  void Spawn(pid_t& pid, const std::vector<std::string>& extra, const ProcessOutput& standardError,
+             const std::vector<std::string>& args = {}, const ProcessOutput& standardOutput = {},
              const std::string& program = PLANORA_BINARY) {
     std::vector<std::string> env;
     for (char** e = environ; *e != nullptr; ++e) {
@@ -124,17 +172,26 @@ class PlanoraProcessTest : public ::testing::Test {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addchdir_np(&actions, work_.c_str());
-    posix_spawn_file_actions_addopen(&actions, 2, standardError.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    if (!standardOutput.empty()) {
-      posix_spawn_file_actions_addopen(&actions, 1, standardOutput.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    }
+    standardError.AddTo(actions, 2);
+    standardOutput.AddTo(actions, 1);
+    // SIGPIPE as a shell starts a program, at its default: a runner that
+    // ignores it would hide a program that dies of it.
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    sigaddset(&defaults, SIGPIPE);
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
     std::string name = program;
     std::vector<std::string> words = args;
     std::vector<char*> argv = {name.data()};
     for (std::string& word : words) argv.push_back(word.data());
     argv.push_back(nullptr);
-    ASSERT_EQ(posix_spawn(&pid, name.c_str(), &actions, nullptr, argv.data(), envp.data()), 0);
+    const int spawned = posix_spawn(&pid, name.c_str(), &actions, &attributes, argv.data(), envp.data());
+    posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
+    ASSERT_EQ(spawned, 0);
   }
 
   // Waits for the program to end by itself; its exit status, or -1.

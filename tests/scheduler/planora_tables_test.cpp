@@ -2,6 +2,7 @@
 // it stores reads back value by value and loads into the model, its channel
 // list is the program's, and a value name the schedule lacks stores nothing.
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -45,8 +46,10 @@ class PlanoraTables : public ::testing::Test {
   std::string RegistryPath() const { return (root_ / "config" / "planora" / "registry.sqlite3").string(); }
 
   // Runs `program` (looked up in PATH) to its end, with PLANORA_BUILD naming
-  // the build folder that holds planora-tables.
-  Finished Run(const std::vector<std::string>& args) {
+  // the build folder that holds planora-tables; its standard output into
+  // `output`, a descriptor of the test's, when given. SIGPIPE at its default,
+  // as a shell starts it.
+  Finished Run(const std::vector<std::string>& args, int output = -1) {
     std::vector<std::string> env;
     for (char** e = environ; *e != nullptr; ++e) {
       if (!std::string_view(*e).starts_with("PLANORA_BUILD=")) env.emplace_back(*e);
@@ -63,11 +66,23 @@ class PlanoraTables : public ::testing::Test {
     const fs::path out = root_ / "stdout", err = root_ / "stderr";
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (output >= 0) {
+      posix_spawn_file_actions_adddup2(&actions, output, STDOUT_FILENO);
+    } else {
+      posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    }
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    sigaddset(&defaults, SIGPIPE);
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
     pid_t pid = 0;
     Finished finished;
-    const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+    const int spawned = posix_spawnp(&pid, argv[0], &actions, &attributes, argv.data(), envp.data());
+    posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     EXPECT_EQ(spawned, 0) << args[0];
     if (spawned != 0) return finished;
@@ -149,6 +164,18 @@ TEST_F(PlanoraTables, ChannelsPrintsTheBuiltInListAsSampleChannelsDoes) {
   const Finished script = Run({std::string(PLANORA_SOURCE_DIR) + "/scripts/sample-channels.sh"});
   EXPECT_EQ(script.status, 0) << script.err;
   EXPECT_EQ(script.out, expected);
+}
+
+// Into a pipe whose reader has gone (`planora-tables channels | head -0`) the
+// list is not written, and the exit status says so.
+TEST_F(PlanoraTables, ChannelsIntoAClosedPipeFailWithExitStatus1) {
+  int ends[2];
+  ASSERT_EQ(::pipe2(ends, O_CLOEXEC), 0);
+  ::close(ends[0]);
+  const Finished tables = Run({PLANORA_TABLES, "channels"}, ends[1]);
+  ::close(ends[1]);
+  EXPECT_EQ(tables.status, 1) << "128 + 13: ended by SIGPIPE";
+  EXPECT_EQ(tables.err, "planora-tables: cannot write the channel list\n");
 }
 
 // The packages ship as canali.txt the list that the build printed for them.
