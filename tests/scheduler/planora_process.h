@@ -27,6 +27,7 @@
 #include "instance_places_posix.h"
 #include "registry_sqlite.h"
 #include "schedule_samples.h"
+#include "system_posix.h"
 #include "temp_folder.h"
 #include "text_files.h"
 
@@ -174,15 +175,9 @@ class PlanoraProcessTest : public ::testing::Test {
     posix_spawn_file_actions_addchdir_np(&actions, work_.c_str());
     standardError.AddTo(actions, 2);
     standardOutput.AddTo(actions, 1);
-    // SIGPIPE as a shell starts a program, at its default: a runner that
-    // ignores it would hide a program that dies of it.
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);
-    sigset_t defaults;
-    sigemptyset(&defaults);
-    sigaddset(&defaults, SIGPIPE);
-    posix_spawnattr_setsigdefault(&attributes, &defaults);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+    PipeSignalAtDefault(attributes);
     std::string name = program;
     std::vector<std::string> words = args;
     std::vector<char*> argv = {name.data()};

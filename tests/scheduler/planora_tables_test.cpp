@@ -24,6 +24,7 @@
 #include "schedule.h"
 #include "schedule_samples.h"
 #include "store.h"
+#include "system_posix.h"
 #include "temp_folder.h"
 
 extern char** environ;
@@ -74,11 +75,7 @@ class PlanoraTables : public ::testing::Test {
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);
-    sigset_t defaults;
-    sigemptyset(&defaults);
-    sigaddset(&defaults, SIGPIPE);
-    posix_spawnattr_setsigdefault(&attributes, &defaults);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+    test::PipeSignalAtDefault(attributes);
     pid_t pid = 0;
     Finished finished;
     const int spawned = posix_spawnp(&pid, argv[0], &actions, &attributes, argv.data(), envp.data());

@@ -1,6 +1,7 @@
 #include "system_posix.h"
 
 #include <grp.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
@@ -102,6 +103,14 @@ std::string RunUnprivileged(const std::function<void()>& step) {
   ::waitpid(child, &status, 0);
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return "(child failed)";
   return message;
+}
+
+void PipeSignalAtDefault(posix_spawnattr_t& attributes) {
+  sigset_t defaults;
+  sigemptyset(&defaults);
+  sigaddset(&defaults, SIGPIPE);
+  posix_spawnattr_setsigdefault(&attributes, &defaults);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
 }
 
 }  // namespace planora::test

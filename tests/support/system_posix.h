@@ -3,6 +3,7 @@
 // a program run to its end, one-off SQL on the registry file, and a step run
 // as an unprivileged user.
 
+#include <spawn.h>
 #include <sys/types.h>
 
 #include <functional>
@@ -19,6 +20,11 @@ unsigned Mode(const std::string& path);
 // '/') with the rest as its arguments, and waits for it; its exit status, or
 // -1 when it could not start or did not exit by itself.
 int RunAndWait(std::vector<std::string> arguments);
+
+// Sets SIGPIPE to its default in the child that `attributes` spawns, as a
+// shell starts a program: a runner that ignores it would hide a program that
+// dies of it.
+void PipeSignalAtDefault(posix_spawnattr_t& attributes);
 
 // Runs `sql` on the registry file with a connection of its own, and gives the
 // first column of the first row as text ("" when there is none).
