@@ -14,7 +14,7 @@ namespace {
 // entry gives it (Icon=planora).
 constexpr auto kAppName = "planora";
 constexpr auto kIconName = "planora";
-// The notification specification's "critical": a recording lost is no news
+// Urgency 2, "critical", the highest: a recording lost is no news
 // to let fade away.
 constexpr unsigned char kUrgencyCritical = 2;
 // Never expires: the user may be away from the screen when it comes.

@@ -197,13 +197,11 @@ TEST_F(SchedulerWindowNoticeTest, ANoticeWaitsForTheSecondsLaunchesAndIsUtf8) {
     for (const char c : text) utf8 += c == '\xe0' ? std::string("à") : std::string(1, c);
     return utf8;
   };
-  startResult = {false, "Impossibile trovare il file specificato."};
+  startResult = {false, "Accesso negato."};
   const auto window = Start(view);
   TickAt(*window, At(21, 0, 0));
   ASSERT_EQ(notices.size(), 2u);
-  EXPECT_EQ(
-      notices[0].body,
-      "la registrazione \"città\" (slot 3, Rai 1, 21:00) non è partita: Impossibile trovare il file specificato.");
+  EXPECT_EQ(notices[0].body, "la registrazione \"città\" (slot 3, Rai 1, 21:00) non è partita: Accesso negato.");
   EXPECT_EQ(launchesBeforeNotice[0], 2u) << "a notice went before the second's last launch";
 }
 
