@@ -52,8 +52,9 @@ if [ "$what" = all ]; then
     # the Debian package and its checks: CPack's DEB generator (dpkg-shlibdeps)
     # and the package's checkers
     dpkg-dev file lintian desktop-file-utils appstream python3
-    # The keep-awake lock's end-to-end test: a private system bus (dbus-daemon,
-    # and dbus-send to ask it) with a mock logind on it.
+    # The keep-awake lock's and the notifications' end-to-end tests: a private
+    # system or session bus (dbus-daemon, and dbus-send to ask it) with a mock
+    # logind or notification service on it.
     dbus-daemon dbus-bin python3-dbusmock
     # the idle benches' bench/x_window.c
     libx11-dev

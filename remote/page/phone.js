@@ -144,7 +144,11 @@
   // A launch that did not start: the launch line's words after its quoted
   // file and parameter text say "failed".
   const FAILED = /^\S+ \S+ \S+ slot \d+ (?:start|stop|shut-down|run-file) "(?:[^"\\]|\\.)*"(?: "(?:[^"\\]|\\.)*")? failed/;
-  const isFailure = (line) => FAILED.test(line);
+  // A recording lost all the same: a large gap's catch-up (a resume, the
+  // clock set forward) left out a start whose stop fell in the gap too. A
+  // shut-down or a run-file left out is no lost recording.
+  const LEFT_OUT = /^\S+ \S+ \S+ gap of \d+ s(?: \([^)]*\))?: .*; not replayed: (?:.*, )?slot \d+ start and stop/;
+  const isFailure = (line) => FAILED.test(line) || LEFT_OUT.test(line);
 
   function renderHistory(lines) {
     const list = $("history");

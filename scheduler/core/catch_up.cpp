@@ -60,7 +60,9 @@ std::string CatchUpGap(const Schedule& schedule, const std::set<int>& running, c
       continue;
     }
     if (stop && *stop > *start) {
-      Add(left, name + " start and stop" + (info.oneShot ? " (disarmed)" : ""));
+      const std::string item = name + " start and stop" + (info.oneShot ? " (disarmed)" : "");
+      Add(left, item);
+      sink.StartLeftOut(slot, item);
       if (info.oneShot) {
         sink.Disarm(slot);
         sink.Save();

@@ -30,7 +30,8 @@ std::optional<long long> LastSecondIn(const LocalGap& gap, TimeOfDay time);
 //   stop fell in the gap gets its stop launch now; a one-shot slot is then
 //   disarmed and saved, as at a stop in its own second;
 // - a recording whose start and then its stop both fell in the gap gets no
-//   launch; a one-shot slot is disarmed and saved;
+//   launch, and the sink is told StartLeftOut; a one-shot slot is disarmed
+//   and saved;
 // - an armed recording whose start fell in the gap, with no stop after it in
 //   the gap, starts now (saved first, as at a start in its own second); the
 //   recording stamp comes from clock.NowDateTime(), the real time;

@@ -35,6 +35,13 @@ class EffectSink {
   // Says that the save before the recording start announced next failed
   // with `message`; the start is launched all the same.
   virtual void NotSaved(const std::string& message) { (void)message; }
+  // Says that a large gap's catch-up left out the start of recording `slot`
+  // (its start and then its stop fell in the gap); `item` names it as the
+  // catch-up's account does, e.g. "slot 3 start and stop (disarmed)".
+  virtual void StartLeftOut(int slot, const std::string& item) {
+    (void)slot;
+    (void)item;
+  }
 };
 
 // Stands between the engine and a sink so that a storage problem (a store
@@ -50,6 +57,7 @@ class SavesNeverCostALaunch final : public EffectSink {
   void Save() override;
   void Disarm(int slot) override { sink_.Disarm(slot); }
   void Announce(int slot, LaunchKind kind) override;
+  void StartLeftOut(int slot, const std::string& item) override { sink_.StartLeftOut(slot, item); }
   // Throws the first save failure of the tick, if there was one.
   void Finish();
 

@@ -208,8 +208,11 @@ std::string HistoryLine(const HistoryEntry& entry) {
 }
 
 std::string GapLine(const LocalMoment& when, long long gapSeconds, LateReason reason, const std::string& what) {
-  std::string line = MomentText(when);
-  line += " gap of ";
+  return MomentText(when) + " " + GapText(gapSeconds, reason, what);
+}
+
+std::string GapText(long long gapSeconds, LateReason reason, const std::string& what) {
+  std::string line = "gap of ";
   line += std::to_string(gapSeconds);
   line += " s";
   if (reason != LateReason::None) {

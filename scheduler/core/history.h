@@ -66,6 +66,8 @@ std::string HistoryLine(const HistoryEntry& entry);
 // forward by hand) replayed and what it left out; `what` is that account:
 //   2026-03-30 07:12:04 +0200 gap of 28800 s (resume): replayed slot 11 start; left out slot 13 run-file
 std::string GapLine(const LocalMoment& when, long long gapSeconds, LateReason reason, const std::string& what);
+// GapLine without its moment: "gap of 28800 s (resume): ...".
+std::string GapText(long long gapSeconds, LateReason reason, const std::string& what);
 
 // A line of its own about the program or the computer's sleep: the moment,
 // then what it says, e.g.

@@ -24,6 +24,7 @@
 #include "launcher.h"
 #include "locale_format.h"
 #include "next_wake_file.h"
+#include "qt_desktop_notifier.h"
 #include "qt_headless.h"
 #include "qt_instance_requests_posix.h"
 #include "qt_logind_power.h"
@@ -180,6 +181,11 @@ int main(int argc, char** argv) {
   // Before the window, which lets go of its requests when it goes.
   ui::QtLogindPower power{NextWakeFile(DefaultNextWakePath())};
   services.power = &power;
+  // A recording that fails is told on the desktop at once.
+  ui::QtDesktopNotifier notifier;
+  services.notify = [&notifier](const std::string& summary, const std::string& body) {
+    notifier.Notify(summary, body);
+  };
   ui::QtSchedulerWindow form(services);
   if (ui::RunsWithoutScreen()) {
     // Nobody sees the window: it keeps still, so that running costs next

@@ -315,6 +315,30 @@ class PhonePage(unittest.TestCase):
         self.assertEqual(self.find(phone, "#editor-error").text, "planora is not running: nothing is set")
         self.assertNoScriptOrPolicyErrors(phone)
 
+    def test_the_banner_counts_a_start_that_a_gap_left_out(self):
+        # Gaps written by an earlier run: a start left out 25 hours ago, one an
+        # hour ago, and, newest, a shut-down left out (no recording lost).
+        def gap(hours_ago, account):
+            moment = datetime.datetime.now().astimezone() - datetime.timedelta(hours=hours_ago)
+            return moment.strftime("%Y-%m-%d %H:%M:%S %z") + " gap of 28800 s (resume): " + account + "\n"
+
+        os.makedirs(os.path.dirname(self.rig.history()), exist_ok=True)
+        with open(self.rig.history(), "w") as history:
+            history.write(gap(25, "replayed: nothing; not replayed: slot 5 start and stop (disarmed)"))
+            history.write(gap(1, "replayed: slot 11 start; not replayed: slot 7 shut-down, slot 3 start and stop (disarmed)"))
+            history.write(gap(0.5, "replayed: nothing; not replayed: slot 7 shut-down, slot 2 stop (disarmed)"))
+        self.rig.start_planora()
+        self.rig.start_remote()
+        phone = self.phone(self.new_pairing(self.owner())[0])
+        self.wait_shown(phone, "#history li.failed")
+        banner = self.find(phone, "#banners").text
+        self.assertIn("Un avvio non è riuscito nelle ultime 24 ore: ", banner)
+        self.assertIn("slot 3 start and stop (disarmed)", banner)
+        failed = [line for line in phone.execute_script(
+            "return [...document.querySelectorAll('#history li.failed')].map(li => li.textContent)")]
+        self.assertEqual(len(failed), 2, failed)
+        self.assertNoScriptOrPolicyErrors(phone)
+
     def test_the_keyboard_alone_keeps_its_place_through_refreshes(self):
         from selenium.webdriver.common.keys import Keys
 

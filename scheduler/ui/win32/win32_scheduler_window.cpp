@@ -162,6 +162,8 @@ Win32SchedulerWindow::Win32SchedulerWindow(HINSTANCE instance, WindowServices se
   // Timer1 runs from here on; before start-up every slot is disarmed.
   ticker_ = std::make_unique<Win32TickTimer>(window_, kTickDue, services.clock,
                                              [this](const TickPlan& plan) { logic_.ServeTick(plan); });
+  tray_ = std::make_unique<Win32TrayNotice>(window_, ProgramIcon(instance, SM_CXSMICON, SM_CYSMICON), services.clock,
+                                            services.history);
   // Not shown yet: the clock display waits for the window to be seen.
   logic_.ClockDisplayShown(false);
 }
@@ -179,6 +181,10 @@ WindowServices Win32SchedulerWindow::WithLaunchThreads(WindowServices services) 
                                 const std::string& parameters) {
     if (!launches_) throw std::runtime_error("Cannot launch " + file + " before the window exists");
     launches_->Start(id, queue, file, parameters);
+  };
+  // The notices come after start-up, when the window and its icon exist.
+  services.notify = [this](const std::string& summary, const std::string& body) {
+    if (tray_) tray_->Show(summary, body);
   };
   return services;
 }
@@ -538,6 +544,7 @@ LRESULT Win32SchedulerWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam)
       // What still waits for the shell is given up, and the history says so.
       logic_.AbandonLaunches();
       if (launches_) launches_->Close();
+      if (tray_) tray_->Remove();
       PostQuitMessage(0);
       return 0;
     case kShowErrors:

@@ -26,6 +26,7 @@
 #include "schedule.h"
 #include "scheduler_window.h"
 #include "win32_tab_chain.h"
+#include "win32_tray_notice.h"
 #include "window_view.h"
 
 namespace planora::ui {
@@ -96,7 +97,7 @@ class Win32SchedulerWindow final : public WindowView {
                                      DWORD_PTR data);
   static LRESULT CALLBACK DayRectangleProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
   LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
-  // `services` with the launches handed to launches_.
+  // `services` with the launches handed to launches_ and the notices to tray_.
   WindowServices WithLaunchThreads(WindowServices services);
 
   // A control as designed, kept to be placed again at another density: its
@@ -159,6 +160,8 @@ class Win32SchedulerWindow final : public WindowView {
   bool timelineDrawn_ = false;
   std::unique_ptr<Win32TickTimer> ticker_;
   std::unique_ptr<Win32LaunchThreads> launches_;
+  // The balloons of failed recordings, from planora's tray icon.
+  std::unique_ptr<Win32TrayNotice> tray_;
   Win32TabChain tabs_;
   std::map<HWND, Binding> bindings_;
   int nextId_ = 100;

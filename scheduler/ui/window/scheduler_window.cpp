@@ -226,6 +226,7 @@ void SchedulerWindow::ServeTick(const TickPlan& plan) {
   if (plan.largeGap) {
     const LocalGap gap{LocalSeconds(plan.gapAfter), now};
     catchingUp_ = gap;
+    gapSeconds_ = plan.gapSeconds;
     // Each launch of a catch-up is written down as it is made: they are
     // late already, and their line says by how much.
     Guarded([&] {
@@ -256,6 +257,8 @@ void SchedulerWindow::WriteHistory(const std::string& line) {
 void SchedulerWindow::WriteHeld() noexcept {
   for (const std::string& line : heldLines_) AppendTo(services_.history, line);
   heldLines_.clear();
+  for (const Notice& notice : heldNotices_) Send(notice);
+  heldNotices_.clear();
   if (!timelineOwed_) return;
   timelineOwed_ = false;
   try {
@@ -390,6 +393,16 @@ void SchedulerWindow::Load() {
   if (fresh) SayNewSchedule();
   // A recording that the loaded schedule no longer arms is no longer ours to stop.
   std::erase_if(running_, [this](int slot) { return !schedule_.Armed(slot); });
+  NoticeMissingViewer();
+}
+
+// Start-up found no viewer: each recording that the first load arms would
+// fail unseen at its start, so each is told now, once.
+void SchedulerWindow::NoticeMissingViewer() {
+  if (std::exchange(viewerNoticed_, true) || !missingViewer_) return;
+  for (int slot : kRecordingSlots) {
+    if (schedule_.Armed(slot)) Notify(FailureEvent::ViewerMissing, slot, *missingViewer_);
+  }
 }
 
 void SchedulerWindow::SetCheckBoxState(int slot, bool checked) {
@@ -517,6 +530,40 @@ void SchedulerWindow::Finish(LaunchRecord& record, const LaunchResult& result) {
   if (entry.kind == LaunchKind::Stop) running_.erase(entry.slot);
   entry.result = result;
   WriteHistory(HistoryLine(entry));
+  if (!result.started && IsRecordingSlot(entry.slot)) {
+    Notify(entry.kind == LaunchKind::Start ? FailureEvent::StartFailed : FailureEvent::StopFailed, entry.slot,
+           result.failure);
+  }
+}
+
+// The schedule's texts and the reasons are in the window's encoding (a Windows
+// front end's ANSI code page); the notice is UTF-8.
+void SchedulerWindow::Notify(FailureEvent event, int slot, const std::string& reason) {
+  const auto utf8 = [this](const std::string& text) {
+    return services_.textToUtf8 ? services_.textToUtf8(text) : text;
+  };
+  RecordingSlot recording = schedule_.Recording(slot);
+  recording.name = utf8(recording.name);
+  recording.channel = utf8(recording.channel);
+  Notice notice = FailureNotice(event, slot, recording, utf8(reason));
+  if (holding_ > 0) {
+    heldNotices_.push_back(std::move(notice));
+    return;
+  }
+  Send(notice);
+}
+
+void SchedulerWindow::Send(const Notice& notice) noexcept {
+  if (!services_.notify) return;
+  try {
+    services_.notify(notice.summary, notice.body);
+  } catch (...) {
+  }
+}
+
+// In the history's words: the gap, then the catch-up's account of the start.
+void SchedulerWindow::StartLeftOut(int slot, const std::string& item) {
+  Notify(FailureEvent::StartLeftOut, slot, GapText(gapSeconds_, lateReason_, "not replayed: " + item));
 }
 
 void SchedulerWindow::LaunchFinished(long long id, const LaunchResult& result) {

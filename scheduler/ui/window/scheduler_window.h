@@ -16,6 +16,7 @@
 #include "catch_up.h"
 #include "clock.h"
 #include "engine.h"
+#include "failure_notice.h"
 #include "history.h"
 #include "model_fields.h"
 #include "power.h"
@@ -77,6 +78,10 @@ struct WindowServices {
   // Writes one line to standard error (nothing where it is not set): what a
   // scheduler started at log-in must tell without stopping on a box.
   std::function<void(const std::string& text)> reportError = nullptr;
+  // Shows a desktop notification, its texts in UTF-8 (nothing where it is
+  // not set): a recording that failed is told at once, not found the next
+  // morning in the history. It returns at once and never throws.
+  std::function<void(const std::string& summary, const std::string& body)> notify = nullptr;
 };
 
 // How the window is first shown. Start-up runs at once either way: a
@@ -193,6 +198,11 @@ class SchedulerWindow : private EffectSink {
     bool stopped = false;
   };
   void Finish(LaunchRecord& record, const LaunchResult& result);
+  // The notification of a recording's failure: sent at once, or held with
+  // the history's lines while a tick launches.
+  void Notify(FailureEvent event, int slot, const std::string& reason);
+  void Send(const Notice& notice) noexcept;
+  void NoticeMissingViewer();
 
   // The store reads and sets the window's values through these: the
   // schedule's values as ModelFields holds them, with the controls kept in
@@ -232,6 +242,7 @@ class SchedulerWindow : private EffectSink {
   void Disarm(int slot) override;
   void Announce(int slot, LaunchKind kind) override;
   void NotSaved(const std::string& message) override;
+  void StartLeftOut(int slot, const std::string& item) override;
 
   WindowView& view_;
   WindowServices services_;
@@ -266,6 +277,7 @@ class SchedulerWindow : private EffectSink {
   long long lateSeconds_ = 0;
   LateReason lateReason_ = LateReason::None;
   std::optional<LocalGap> catchingUp_;
+  long long gapSeconds_ = 0;
   // The power requests that the schedule and running_ need, brought in step
   // after every served tick.
   PowerKeeper power_{services_.clock, services_.power, services_.history};
@@ -279,6 +291,10 @@ class SchedulerWindow : private EffectSink {
   // whether it owes the timeline a layout.
   int holding_ = 0;
   std::vector<std::string> heldLines_;
+  std::vector<Notice> heldNotices_;
+  // Whether the armed recordings have been told of a missing viewer: once a
+  // start, after the first load that succeeds, however often it is retried.
+  bool viewerNoticed_ = false;
   bool timelineOwed_ = false;
   std::vector<std::string> channels_;
   // The launches handed to startLaunch that have not returned, by id.

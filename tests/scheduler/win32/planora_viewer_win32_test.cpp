@@ -1,6 +1,6 @@
 // The real planora.exe under Wine started where no viewer lies one folder up:
-// the history says where it looked, no box stops the start, and the window
-// runs on.
+// the history says where it looked, no box stops the start, the window runs
+// on, and an armed recording is told by a balloon.
 
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
@@ -52,6 +52,23 @@ TEST_F(PlanoraWithoutViewer, TheHistorySaysWhereItLookedAndNoBoxStopsTheStart) {
   }
   EXPECT_EQ(history.substr(where, history.find('"', where) - where), expected) << history;
   EXPECT_EQ(WaitForErrorBox(1s), nullptr);
+  EXPECT_TRUE(Running());
+}
+
+// An armed recording with no viewer is told at once, by a balloon from
+// planora's icon in the notification area; the history says whether the
+// shell took both calls (the icon's NIM_ADD, the balloon's NIM_MODIFY).
+TEST_F(PlanoraWithoutViewer, AnArmedRecordingIsToldByABalloonAndTheHistorySaysTheShellTookIt) {
+  Schedule schedule;
+  schedule.Recording(3) = {true, "film", TimeOfDay::FromHms(3, 0, 0), TimeOfDay::FromHms(4, 0, 0), "RAI1"};
+  Store(schedule, "");
+  WriteWorkFile("canali.txt", "RAI1\r\n");
+  Start();
+  const std::string balloon = "notification area: balloon";
+  ASSERT_TRUE(WaitFor([&] { return History().find(balloon) != std::string::npos; }, 20s)) << History();
+  const std::string history = History();
+  EXPECT_NE(history.find(" notification area: icon added\r\n"), std::string::npos) << history;
+  EXPECT_NE(history.find(" notification area: balloon shown\r\n"), std::string::npos) << history;
   EXPECT_TRUE(Running());
 }
 
