@@ -192,6 +192,7 @@ TEST_F(SchedulerWindowNoticeTest, ANoticeWaitsForTheSecondsLaunchesAndIsUtf8) {
     window->SaveClicked();
   }
   notices.clear();
+  history.lines.clear();  // the first start's line of a new schedule
   textToUtf8 = [](std::string_view text) {
     std::string utf8;
     for (const char c : text) utf8 += c == '\xe0' ? std::string("à") : std::string(1, c);
