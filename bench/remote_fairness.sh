@@ -3,7 +3,8 @@
 # a network namespace of its own, linked by veth pairs to three peers of the
 # home network, each in a namespace of its own (wrk and slowhttptest cannot
 # choose their source address):
-#   - peer A: wrk with 64 connections asking GET /api/schedule;
+#   - peer A: wrk with 64 connections asking GET /api/schedule (and then
+#     with 16, a peer's share);
 #   - peer B: slowhttptest slowloris (-H -c 1000), in the first run only;
 #   - peer C: a phone's client, a new connection a request, 10 a second,
 #     whose latency (connect to the whole answer) is what is printed:
@@ -94,15 +95,16 @@ print("  phone (10.77.3.2): n=%d  median %.2f ms  p99 %.2f ms  max %.2f ms  unan
 PHONE
 }
 
+# run CONNECTIONS yes|no: wrk with CONNECTIONS, beside the slowloris or not.
 run() {
-  local slowloris=$1 attack=
+  local connections=$1 slowloris=$2 attack=
   if [ "$slowloris" = yes ]; then
     ip netns exec "${tag}b" slowhttptest -H -c 1000 -r 500 -i 5 -p 3 -l $((seconds + 10)) \
       -u "http://10.77.2.1:$port/api/schedule" > "$tmp/slowhttptest.txt" 2>&1 &
     attack=$!
     sleep 3 # its connections opened
   fi
-  ip netns exec "${tag}a" wrk -t 2 -c 64 -d "${seconds}s" --latency "http://10.77.1.1:$port/api/schedule" \
+  ip netns exec "${tag}a" wrk -t 2 -c "$connections" -d "${seconds}s" --latency "http://10.77.1.1:$port/api/schedule" \
     > "$tmp/wrk.txt" 2>&1 &
   local wrk=$!
   phone "$seconds"
@@ -117,7 +119,12 @@ run() {
 
 echo "load average before: $(cut -d' ' -f1-3 /proc/loadavg)"
 echo "wrk (64 connections) beside slowhttptest slowloris (-H -c 1000) from another peer, over $seconds s:"
-run yes
+run 64 yes
 echo "wrk (64 connections) alone, over $seconds s:"
-run no
+run 64 no
+# Past its share (16) a peer's new connections take the places of its own
+# idle ones, so 64 connections mostly replace each other: within the share,
+# wrk's rate is the server's.
+echo "wrk (16 connections, a peer's share) beside the slowloris, over $seconds s:"
+run 16 yes
 echo "load average after: $(cut -d' ' -f1-3 /proc/loadavg)"
