@@ -61,8 +61,10 @@ if [ "$what" = all ]; then
     # an independent decoder of planora-remote's QR codes in its tests
     zbar-tools
     # planora-remote's test of peers from another network namespace (as root):
-    # ip, to make the namespace's link
-    iproute2
+    # ip, to make the namespace's link; slowhttptest, a peer's slowloris,
+    # slow body and slow read beside another peer's client, and wrk, the
+    # load beside it in bench/remote_fairness.sh
+    iproute2 slowhttptest wrk
     # the phone page's tests in a real browser: Chromium driven by Selenium
     # (Debian's, for /usr/bin/python3), with its languages (an Italian
     # browser's 24-hour time pickers), and axe-core's check from npm

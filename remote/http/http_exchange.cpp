@@ -8,6 +8,7 @@
 
 #include "http_exchange.h"
 
+#include <algorithm>
 #include <boost/beast/http/error.hpp>
 #include <boost/beast/http/field.hpp>
 #include <boost/beast/http/verb.hpp>
@@ -37,8 +38,23 @@ std::optional<Refusal> RefusalOfHeaderRead(const boost::beast::error_code& error
 
 std::optional<Refusal> RefusalOfBodyRead(const boost::beast::error_code& error) {
   if (error == http::error::body_limit) return Refusal{413, "The request's body is too large"};
+  // A chunked body that breaks the chunks' syntax is answered before the
+  // close, as a head that does not parse is; one that ended or stayed
+  // silent is closed.
+  const bool unparsed = error.category() == boost::beast::error_code(http::error::bad_chunk).category() &&
+                        error != http::error::end_of_stream && error != http::error::partial_message;
+  if (unparsed) return Refusal{400, "Bad request"};
   return std::nullopt;
 }
+
+namespace {
+
+bool IsChunked(std::string_view coding) {
+  constexpr std::string_view kChunked = "chunked";
+  return std::ranges::equal(coding, kChunked, [](char a, char b) { return (a | 0x20) == b; });
+}
+
+}  // namespace
 
 std::optional<Refusal> RefusalOfHeaders(const HttpRequestParser& parser) {
   const auto& request = parser.get();
@@ -46,6 +62,15 @@ std::optional<Refusal> RefusalOfHeaders(const HttpRequestParser& parser) {
   // request. Never guessed at.
   if (request.count(http::field::content_length) > 0 && request.count(http::field::transfer_encoding) > 0) {
     return Refusal{400, "Content-Length and Transfer-Encoding together"};
+  }
+  // A coding but "chunked" alone would leave the body's end to a guess (the
+  // parser reads none, and the body's bytes would be taken for the next
+  // request): "identity", "gzip", "chunked, chunked", the header twice.
+  if (request.count(http::field::transfer_encoding) > 1) return Refusal{400, "A Transfer-Encoding but chunked"};
+  if (const auto coding = request.find(http::field::transfer_encoding); coding != request.end()) {
+    if (!IsChunked(std::string_view(coding->value().data(), coding->value().size()))) {
+      return Refusal{400, "A Transfer-Encoding but chunked"};
+    }
   }
   // A header that the checks read, given twice: which one counts would be a
   // guess, and another reader may guess otherwise.

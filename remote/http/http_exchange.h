@@ -36,11 +36,13 @@ struct Refusal {
 // request that breaks a limit or does not parse; none for a connection that
 // ended or stayed silent past its deadline, which is closed without a word.
 std::optional<Refusal> RefusalOfHeaderRead(const boost::beast::error_code& error);
-// The same for a read of the body.
+// The same for a read of the body: a chunked body that does not parse is
+// refused as well.
 std::optional<Refusal> RefusalOfBodyRead(const boost::beast::error_code& error);
 
 // The refusal that the headers earn before the API judges them: both
-// Content-Length and Transfer-Encoding (a smuggled request), a header that
+// Content-Length and Transfer-Encoding (a smuggled request), a
+// Transfer-Encoding but exactly "chunked", a header that
 // the checks read given twice, a Content-Length past the limit.
 std::optional<Refusal> RefusalOfHeaders(const HttpRequestParser& parser);
 

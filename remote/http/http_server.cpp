@@ -11,8 +11,11 @@
 #include <exception>
 #include <optional>
 #include <string>
-#include "http_exchange.h"
+#include <unordered_map>
 
+#include "connection_table.h"
+#include "http_exchange.h"
+#include "peer_key.h"
 #include "relay_queue.h"
 
 namespace planora::remote {
@@ -35,29 +38,85 @@ IpAddress AddressOf(const asio::ip::address& address) {
   return IpAddress::V6(copy);
 }
 
-// One connection: requests read and answered one after another.
+class Connection;
+
+// The network thread's steady clock, for the connection table.
+class SystemSteadyClock : public SteadyClock {
+ public:
+  SteadyMoment Now() override {
+    return std::chrono::time_point_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now());
+  }
+};
+
+// The connections that are open: their states, and each by its id, so that
+// a new one may close the one whose place it takes.
+struct Connections {
+  SystemSteadyClock clock;
+  ConnectionTable table{clock, {kConnectionLimit, kPeerConnectionLimit}};
+  std::unordered_map<ConnectionTable::Id, Connection*> open;
+};
+
+// The bytes of `response` on the wire, near enough to judge how fast its
+// reader takes them: the status line, the headers, the body.
+std::size_t WireBytes(const HttpResponse& response) {
+  std::size_t bytes = 32 + response.body().size();
+  for (const auto& field : response.base()) bytes += field.name_string().size() + field.value().size() + 4;
+  return bytes;
+}
+
+// One connection: requests read and answered one after another, its state
+// kept in the table as it goes.
 class Connection : public std::enable_shared_from_this<Connection> {
  public:
   Connection(tcp::socket socket, RemoteApi& api, RelayQueue& relay, IpAddress peer, LocalEndpoint local,
-             std::size_t& open)
-      : stream_(std::move(socket)), api_(api), relay_(relay), peer_(peer), local_(local), open_(open) {
-    ++open_;
+             Connections& connections, ConnectionTable::Id id)
+      : stream_(std::move(socket)),
+        api_(api),
+        relay_(relay),
+        peer_(peer),
+        local_(local),
+        connections_(connections),
+        id_(id) {
+    connections_.open[id_] = this;
   }
-  ~Connection() { --open_; }
+  ~Connection() {
+    connections_.open.erase(id_);
+    connections_.table.Remove(id_);
+  }
 
-  void Start() { ReadHeader(kReadDeadline); }
+  void Start() { AwaitRequest(kFirstByteDeadline); }
+
+  // Its place is taken by a new connection: it ends here, and its pending
+  // reads and writes end as they see it closed.
+  void Drop() { Close(); }
 
  private:
-  void ReadHeader(std::chrono::seconds deadline) {
+  // Idle until a request's first byte comes (unless the bytes of one are
+  // read already), then the whole head within its own deadline.
+  void AwaitRequest(std::chrono::seconds deadline) {
     parser_.emplace();
     LimitRequest(*parser_);
+    if (buffer_.size() > 0) return ReadHeader();
+    connections_.table.Enter(id_, ConnectionState::kIdle);
     stream_.expires_after(deadline);
+    stream_.async_read_some(buffer_.prepare(kFirstReadBytes),
+                            [self = shared_from_this()](beast::error_code error, std::size_t bytes) {
+                              if (error || self->closed_) return self->Close();
+                              self->buffer_.commit(bytes);
+                              self->ReadHeader();
+                            });
+  }
+
+  void ReadHeader() {
+    connections_.table.Enter(id_, ConnectionState::kSending);
+    stream_.expires_after(kHeadDeadline);
     http::async_read_header(
         stream_, buffer_, *parser_,
         [self = shared_from_this()](beast::error_code error, std::size_t) { self->HeaderRead(error); });
   }
 
   void HeaderRead(beast::error_code error) {
+    if (closed_) return;
     if (error) {
       if (const auto refusal = RefusalOfHeaderRead(error)) return Refuse(refusal->status, refusal->message);
       return Close();
@@ -77,6 +136,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
   }
 
   void BodyRead(beast::error_code error) {
+    if (closed_) return;
     if (error) {
       if (const auto refusal = RefusalOfBodyRead(error)) return Refuse(refusal->status, refusal->message);
       return Close();
@@ -90,6 +150,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
   // Answers from memory at once; what needs the running planora waits for
   // the relay's thread, and this connection reads nothing meanwhile.
   void Respond(const ApiRequest& request, bool keepAlive) {
+    connections_.table.Enter(id_, ConnectionState::kWorking);
     ApiStep step;
     try {
       step = api_.Begin(request);
@@ -112,20 +173,27 @@ class Connection : public std::enable_shared_from_this<Connection> {
   void Refuse(int status, std::string_view message) { Answer({status, ErrorBody(message), {}}, false); }
 
   void Answer(const ApiResponse& answer, bool keepAlive) {
+    if (closed_) return;
     const bool head = parser_ && parser_->is_header_done() && parser_->get().method() == http::verb::head;
     FillResponse(response_, answer, keepAlive, head);
+    connections_.table.Answering(id_, WireBytes(response_));
     stream_.expires_after(kReadDeadline);
     http::async_write(stream_, response_, [self = shared_from_this(), keepAlive](beast::error_code error, std::size_t) {
-      if (error || !keepAlive) return self->Close();
-      self->ReadHeader(kIdleDeadline);
+      if (error || !keepAlive || self->closed_) return self->Close();
+      self->AwaitRequest(kIdleDeadline);
     });
   }
 
   void Close() {
+    if (closed_) return;
+    closed_ = true;
     beast::error_code ignored;
     stream_.socket().shutdown(tcp::socket::shutdown_both, ignored);
     stream_.close();
   }
+
+  // A first read takes what has come, up to this: a whole head, most often.
+  static constexpr std::size_t kFirstReadBytes = 1024;
 
   beast::tcp_stream stream_;
   beast::flat_buffer buffer_{kHeaderBytesLimit};
@@ -135,13 +203,16 @@ class Connection : public std::enable_shared_from_this<Connection> {
   RelayQueue& relay_;
   IpAddress peer_;
   LocalEndpoint local_;
-  std::size_t& open_;
+  Connections& connections_;
+  ConnectionTable::Id id_;
+  bool closed_ = false;
 };
 
 }  // namespace
 
 struct HttpServer::Impl {
-  Impl(PeerPolicy peerPolicy, RemoteApi& remoteApi) : policy(std::move(peerPolicy)), api(remoteApi) {}
+  Impl(PeerPolicy peerPolicy, RemoteApi& remoteApi, std::function<std::vector<IpAddress>()> listOwnAddresses)
+      : policy(std::move(peerPolicy)), api(remoteApi), listOwn(std::move(listOwnAddresses)) {}
 
   void Listen(tcp::acceptor& acceptor, const tcp::endpoint& endpoint, bool v6) {
     acceptor.open(endpoint.protocol());
@@ -174,19 +245,47 @@ struct HttpServer::Impl {
     const tcp::endpoint local = socket.local_endpoint(error);
     if (error) return;
     const IpAddress peer = Unmapped(AddressOf(remote.address()));
-    if (!policy.Allows(peer) || open >= kConnectionLimit) {
+    if (!policy.Allows(peer)) {
       socket.close(error);
       return;
     }
     const LocalEndpoint arrival{Unmapped(AddressOf(local.address())), local.port()};
-    std::make_shared<Connection>(std::move(socket), api, relay, peer, arrival, open)->Start();
+    // The address a connection arrived at is the PC's own, whatever the list.
+    std::vector<IpAddress> own = OwnAddresses();
+    own.push_back(arrival.address);
+    const ConnectionTable::Admission admission = connections.table.Admit(PeerKey(peer, own));
+    if (admission.replaced) {
+      if (const auto found = connections.open.find(*admission.replaced); found != connections.open.end()) {
+        found->second->Drop();
+      }
+    }
+    if (!admission.admitted) {
+      socket.close(error);
+      return;
+    }
+    std::make_shared<Connection>(std::move(socket), api, relay, peer, arrival, connections, *admission.admitted)
+        ->Start();
   }
 
-  // The connections count themselves here as they end, until the context
+  // The PC's own addresses, read again when the last reading is old: an
+  // address may come or go as the PC joins a network.
+  const std::vector<IpAddress>& OwnAddresses() {
+    const auto now = std::chrono::steady_clock::now();
+    if (listOwn && (!ownReadAt || now - *ownReadAt >= kOwnAddressesRefresh)) {
+      ownAddresses = listOwn();
+      ownReadAt = now;
+    }
+    return ownAddresses;
+  }
+
+  // The connections leave the table here as they end, until the context
   // that holds them goes: first in, last out.
-  std::size_t open = 0;
+  Connections connections;
   PeerPolicy policy;
   RemoteApi& api;
+  std::function<std::vector<IpAddress>()> listOwn;
+  std::vector<IpAddress> ownAddresses;
+  std::optional<std::chrono::steady_clock::time_point> ownReadAt;
   asio::io_context context{1};
   tcp::acceptor v4{context};
   tcp::acceptor v6{context};
@@ -203,8 +302,9 @@ struct HttpServer::Impl {
                    }};
 };
 
-HttpServer::HttpServer(std::uint16_t port, PeerPolicy policy, RemoteApi& api)
-    : impl_(std::make_unique<Impl>(std::move(policy), api)) {
+HttpServer::HttpServer(std::uint16_t port, PeerPolicy policy, RemoteApi& api,
+                       std::function<std::vector<IpAddress>()> ownAddresses)
+    : impl_(std::make_unique<Impl>(std::move(policy), api, std::move(ownAddresses))) {
   try {
     impl_->Listen(impl_->v4, tcp::endpoint(asio::ip::address_v4::any(), port), false);
   } catch (const std::exception& error) {

@@ -25,6 +25,7 @@
 #include "command_relay.h"
 #include "device_file.h"
 #include "http_server.h"
+#include "own_addresses.h"
 #include "remote_api.h"
 #include "route_address.h"
 #include "system_random.h"
@@ -139,7 +140,7 @@ int main(int argc, char** argv) {
     std::uint16_t port = options.port;
     RemoteApi api(clock, random, Sha256, ReadDeviceFile(deviceFile), relay, "",
                   [&deviceFile](const std::vector<DeviceRecord>& devices) { WriteDeviceFile(deviceFile, devices); });
-    HttpServer server(port, PeerPolicy(options.allow), api);
+    HttpServer server(port, PeerPolicy(options.allow), api, OwnAddresses);
     port = server.port();
     api.SetPairingBase("http://" + UrlHost(shown) + ":" + std::to_string(port));
     // The user's own way in, alone on its line: nothing else goes to standard output.

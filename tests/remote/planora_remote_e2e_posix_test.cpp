@@ -19,10 +19,15 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <future>
+#include <memory>
+#include <mutex>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <thread>
@@ -416,9 +421,11 @@ TEST_F(PlanoraRemote, RequestsThatOurPageDoesNotSendAreRefused) {
   EXPECT_EQ(Ask("POST", "/api/session", Json{{"secret", secret_}}.dump()).status, 401);
 }
 
-// A connection past the limit (32, kConnectionLimit) is closed at once; one
-// that goes makes room.
-TEST_F(PlanoraRemote, ConnectionsAreBounded) {
+// At its share (16, kPeerConnectionLimit) a peer's new connection takes the
+// place of its own connection idle the longest, which the server closes;
+// and a socket that says nothing is closed after its first byte's deadline
+// (3 s, kFirstByteDeadline), well before a request's 10 s.
+TEST_F(PlanoraRemote, APeerAtItsShareReplacesItsOwnIdleConnectionsAndSilentOnesAreCut) {
   StartRemote();
   const auto open = [&] {
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -429,23 +436,278 @@ TEST_F(PlanoraRemote, ConnectionsAreBounded) {
     EXPECT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
     return fd;
   };
-  // Whether the server closed `fd` within a second, without a byte.
-  const auto closedByServer = [](int fd) {
+  // Whether the server closed `fd` within `wait`, without a byte.
+  const auto closedByServer = [](int fd, std::chrono::milliseconds wait) {
     pollfd ready{fd, POLLIN, 0};
     char byte = 0;
-    return ::poll(&ready, 1, 1000) == 1 && ::recv(fd, &byte, 1, 0) == 0;
+    return ::poll(&ready, 1, static_cast<int>(wait.count())) == 1 && ::recv(fd, &byte, 1, 0) == 0;
   };
   std::vector<int> idle;
-  for (std::size_t i = 0; i < 32; ++i) idle.push_back(open());
-  std::this_thread::sleep_for(300ms);  // all accepted
+  for (std::size_t i = 0; i < 16; ++i) {
+    idle.push_back(open());
+    std::this_thread::sleep_for(20ms);  // accepted in this order
+  }
+  std::this_thread::sleep_for(200ms);
   const int extra = open();
-  EXPECT_TRUE(closedByServer(extra));
+  EXPECT_TRUE(closedByServer(idle[0], 1000ms)) << "the oldest idle one gives way";
+  EXPECT_FALSE(closedByServer(idle[1], 0ms));
+  const std::string request = "GET /api/schedule HTTP/1.1\r\nHost: " + HostText() + "\r\nConnection: close\r\n\r\n";
+  ASSERT_EQ(::send(extra, request.data(), request.size(), MSG_NOSIGNAL), static_cast<ssize_t>(request.size()));
+  char answer[13] = {};
+  pollfd ready{extra, POLLIN, 0};
+  ASSERT_EQ(::poll(&ready, 1, 2000), 1);
+  ASSERT_EQ(::recv(extra, answer, sizeof answer - 1, MSG_WAITALL), 12);
+  EXPECT_EQ(std::string(answer), "HTTP/1.1 401") << "the new one is served";
   ::close(extra);
-  EXPECT_FALSE(closedByServer(idle[0]));  // the idle ones wait for their deadline
-  ::close(idle[0]);
-  std::this_thread::sleep_for(300ms);
-  EXPECT_EQ(Exchange(port_, "GET /api/schedule HTTP/1.1\r\nHost: " + HostText() + "\r\n\r\n").status, 401);
-  for (std::size_t i = 1; i < idle.size(); ++i) ::close(idle[i]);
+  // Silent, the others are cut at their first byte's deadline.
+  EXPECT_TRUE(closedByServer(idle[1], 6000ms));
+  for (const int fd : idle) ::close(fd);
+}
+
+// Any Transfer-Encoding but exactly "chunked" leaves the body's end to a
+// guess: one 400, and the connection closed, so that none of the body's
+// bytes is taken for a request. A chunked body that breaks the chunks'
+// syntax is answered 400 before the close.
+TEST_F(PlanoraRemote, ATransferEncodingButChunkedAndABadChunkGetOne400AndTheClose) {
+  StartRemote();
+  const std::string inner = "GET / HTTP/1.1\r\nHost: " + HostText() + "\r\n\r\n";
+  const auto post = [&](const std::string& coding, const std::string& body) {
+    return "POST /api/session HTTP/1.1\r\nHost: " + HostText() + "\r\nOrigin: http://" + HostText() +
+           "\r\nX-Planora: 1\r\nContent-Type: application/json\r\nTransfer-Encoding: " + coding + "\r\n\r\n" + body;
+  };
+  struct Case {
+    std::string what;
+    std::string request;
+  };
+  const Case cases[] = {
+      {"identity", post("identity", inner)},
+      {"gzip", post("gzip", inner)},
+      {"chunked, chunked", post("chunked, chunked", inner)},
+      {"gzip, chunked", post("gzip, chunked", "0\r\n\r\n" + inner)},
+      {"Transfer-Encoding twice", "POST /api/session HTTP/1.1\r\nHost: " + HostText() +
+                                      "\r\nTransfer-Encoding: chunked\r\nTransfer-Encoding: chunked\r\n\r\n0\r\n\r\n" +
+                                      inner},
+      {"a chunk size that is not hex", post("chunked", "zz\r\n{}\r\n0\r\n\r\n")},
+      {"a chunk longer than its size", post("chunked", "2\r\n{\"a\":1}\r\n0\r\n\r\n")},
+      {"a chunk without its CRLF", post("chunked", "2\r\n{}0\r\n\r\n")},
+  };
+  for (const Case& c : cases) {
+    const Reply reply = Exchange(port_, c.request);
+    EXPECT_EQ(reply.status, 400) << c.what << "\n" << reply.received;
+    EXPECT_TRUE(reply.closed) << c.what;
+    std::size_t answers = 0;
+    for (std::size_t at = reply.received.find("HTTP/1.1 "); at != std::string::npos;
+         at = reply.received.find("HTTP/1.1 ", at + 1)) {
+      ++answers;
+    }
+    EXPECT_EQ(answers, 1U) << c.what << "\n" << reply.received;
+  }
+}
+
+// A network namespace of its own at the far end of a veth pair from the
+// test's (which must have one of its own already): jobs run on a thread
+// inside it, so that their sockets and the programs that they start are
+// the peer's.
+class PeerNamespace {
+ public:
+  // `ours` and `theirs`: the two ends' addresses, with a /24.
+  PeerNamespace(const std::string& ours, const std::string& theirs) {
+    std::promise<pid_t> tid;
+    thread_ = std::thread([this, &tid, theirs] {
+      if (::unshare(CLONE_NEWNET) != 0) return tid.set_value(-1);
+      tid.set_value(static_cast<pid_t>(::syscall(SYS_gettid)));
+      std::unique_lock lock(mutex_);
+      for (;;) {
+        wake_.wait(lock, [&] { return !jobs_.empty(); });
+        std::packaged_task<void()> job = std::move(jobs_.front());
+        jobs_.erase(jobs_.begin());
+        if (!job.valid()) return;
+        lock.unlock();
+        job();
+        lock.lock();
+      }
+    });
+    const pid_t peer = tid.get_future().get();
+    if (peer == -1) {
+      thread_.join();
+      failure = "no second network namespace";
+      return;
+    }
+    if (RunIp({"link", "add", "fv0", "type", "veth", "peer", "name", "fv1", "netns", std::to_string(peer)}) != 0) {
+      failure = "no veth pair can be made";
+      return;
+    }
+    if (RunIp({"address", "add", ours + "/24", "dev", "fv0"}) != 0 || RunIp({"link", "set", "fv0", "up"}) != 0) {
+      failure = "cannot set up fv0";
+    }
+    Run([&] {
+      if (RunIp({"address", "add", theirs + "/24", "dev", "fv1"}) != 0 || RunIp({"link", "set", "fv1", "up"}) != 0) {
+        failure = "cannot set up fv1";
+      }
+    });
+  }
+  ~PeerNamespace() {
+    if (!thread_.joinable()) return;
+    Post(std::packaged_task<void()>());
+    thread_.join();
+  }
+
+  // Runs `job` in the namespace and waits for it.
+  void Run(std::function<void()> job) {
+    std::packaged_task<void()> task(std::move(job));
+    auto done = task.get_future();
+    Post(std::move(task));
+    done.get();
+  }
+
+  std::string failure;  // why there is none; empty when there is
+
+ private:
+  void Post(std::packaged_task<void()> task) {
+    std::lock_guard lock(mutex_);
+    jobs_.push_back(std::move(task));
+    wake_.notify_one();
+  }
+
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  std::vector<std::packaged_task<void()>> jobs_;
+  std::thread thread_;
+};
+
+// Starts `argv` with its output thrown away, in the calling thread's network
+// namespace; its pid, or -1.
+pid_t SpawnQuiet(std::vector<std::string> words) {
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  pid_t pid = 0;
+  const int error = posix_spawnp(&pid, words[0].c_str(), &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  return error == 0 ? pid : -1;
+}
+
+bool OnPath(const std::string& program) {
+  const char* path = std::getenv("PATH");
+  std::string rest = path ? path : "";
+  while (!rest.empty()) {
+    const std::string folder = rest.substr(0, rest.find(':'));
+    if (::access((folder + "/" + program).c_str(), X_OK) == 0) return true;
+    rest = rest.find(':') == std::string::npos ? "" : rest.substr(rest.find(':') + 1);
+  }
+  return false;
+}
+
+// The server in a network namespace of the test's own, with a home-network
+// peer over a veth pair. Only as root, where namespaces can be made.
+class PlanoraRemotePeers : public PlanoraRemote {
+ protected:
+  void SetUp() override {
+    PlanoraRemote::SetUp();
+    if (::geteuid() != 0) GTEST_SKIP() << "network namespaces need root";
+    if (::unshare(CLONE_NEWNET) != 0) GTEST_SKIP() << "no network namespace: " << std::strerror(errno);
+    const int lo = RunIp({"link", "set", "lo", "up"});
+    if (lo == -1) GTEST_SKIP() << "ip (iproute2) is not installed";
+    ASSERT_EQ(lo, 0);
+    peer_ = std::make_unique<PeerNamespace>(kServer, kPeer);
+    if (!peer_->failure.empty()) GTEST_SKIP() << peer_->failure;
+    StartRemote();
+  }
+  void TearDown() override {
+    peer_.reset();
+    PlanoraRemote::TearDown();
+  }
+
+  // `count` requests, one a connection, a tenth of a second apart, as a
+  // client at `from` (the PC itself when empty) sends them; each must be
+  // answered within its client's deadline (2 s of silence).
+  void EveryAnswerComes(const std::string& from, int count, const std::string& what) {
+    const std::string to = from.empty() ? "127.0.0.1" : kServer;
+    const std::string request =
+        "GET /api/schedule HTTP/1.1\r\nHost: " + to + ":" + std::to_string(port_) + "\r\nConnection: close\r\n\r\n";
+    int answered = 0;
+    for (int i = 0; i < count; ++i) {
+      if (ExchangeBetween(from, to, port_, request).status == 401) ++answered;
+      std::this_thread::sleep_for(100ms);
+    }
+    EXPECT_EQ(answered, count) << what;
+  }
+
+  static constexpr const char* kServer = "10.213.9.1";
+  static constexpr const char* kPeer = "10.213.9.2";
+  std::unique_ptr<PeerNamespace> peer_;
+};
+
+// Sockets that say nothing, from the PC itself (a local program, from one
+// loopback address or spread over 64, reopened as they are cut), while a
+// phone on the home network asks: every one of its requests is answered.
+TEST_F(PlanoraRemotePeers, SilentSocketsFromOnePeerLeaveAnotherEveryAnswer) {
+  for (const int addresses : {1, 64}) {
+    const std::string what = "silent sockets from " + std::to_string(addresses) + " loopback address(es)";
+    std::atomic<bool> done = false;
+    std::atomic<int> opened = 0;
+    std::thread silent([&] {
+      std::vector<pollfd> sockets;
+      const auto open = [&](int i) {
+        const std::string from = "127.0.0." + std::to_string(1 + i % addresses);
+        socklen_t length = 0, sourceLength = 0;
+        const sockaddr_storage to = SocketAddress("127.0.0.1", port_, length);
+        const sockaddr_storage source = SocketAddress(from, 0, sourceLength);
+        const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        ::bind(fd, reinterpret_cast<const sockaddr*>(&source), sourceLength);
+        ::connect(fd, reinterpret_cast<const sockaddr*>(&to), length);
+        ++opened;
+        return pollfd{fd, POLLIN, 0};
+      };
+      for (int i = 0; i < 64; ++i) sockets.push_back(open(i));
+      while (!done) {
+        ::poll(sockets.data(), sockets.size(), 10);
+        for (std::size_t i = 0; i < sockets.size(); ++i) {
+          if (sockets[i].revents == 0) continue;
+          ::close(sockets[i].fd);
+          sockets[i] = open(static_cast<int>(i));
+        }
+      }
+      for (const pollfd& socket : sockets) ::close(socket.fd);
+    });
+    std::this_thread::sleep_for(500ms);
+    peer_->Run([&] { EveryAnswerComes(kPeer, 40, what); });
+    done = true;
+    silent.join();
+    EXPECT_GT(opened, 64) << what << ": some were cut and opened again";
+  }
+}
+
+// slowhttptest from a peer on the home network, slowloris (-H), a slow
+// body (-B) and a slow read (-X), each with a thousand connections, while
+// the user's own page asks from the PC: every one of its requests answered.
+TEST_F(PlanoraRemotePeers, SlowhttptestFromOnePeerLeavesAnotherEveryAnswer) {
+  if (!OnPath("slowhttptest")) GTEST_SKIP() << "slowhttptest is not installed";
+  const std::string url = "http://" + std::string(kServer) + ":" + std::to_string(port_);
+  struct Case {
+    std::string what;
+    std::vector<std::string> args;
+  };
+  const Case cases[] = {
+      {"slowloris", {"-H", "-u", url + "/api/schedule"}},
+      {"slow body", {"-B", "-s", "8192", "-u", url + "/api/session"}},
+      {"slow read", {"-X", "-w", "512", "-y", "1024", "-n", "5", "-z", "32", "-k", "3", "-u", url + "/phone.js"}},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> words = {"slowhttptest", "-c", "1000", "-r", "500", "-i", "5", "-l", "30", "-p", "3"};
+    words.insert(words.end(), c.args.begin(), c.args.end());
+    pid_t attack = -1;
+    peer_->Run([&] { attack = SpawnQuiet(words); });
+    ASSERT_GT(attack, 0) << c.what;
+    std::this_thread::sleep_for(3s);  // its connections opened
+    EveryAnswerComes("", 40, c.what);
+    kill(attack, SIGKILL);
+    waitpid(attack, nullptr, 0);
+  }
 }
 
 // A real connection over a link from another network namespace (a veth

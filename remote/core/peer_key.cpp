@@ -1,0 +1,26 @@
+#include "peer_key.h"
+
+#include <algorithm>
+
+namespace planora::remote {
+namespace {
+
+bool IsLoopback(const IpAddress& address) {
+  static const AddressRange v4 = ParseAddressRange("127.0.0.0/8");
+  static const AddressRange v6 = ParseAddressRange("::1/128");
+  return v4.Contains(address) || v6.Contains(address);
+}
+
+}  // namespace
+
+std::string PeerKey(const IpAddress& peer, std::span<const IpAddress> ownAddresses) {
+  const IpAddress address = Unmapped(peer);
+  const auto same = [&](const IpAddress& own) { return Unmapped(own) == address; };
+  if (IsLoopback(address) || std::ranges::any_of(ownAddresses, same)) return std::string(kThisPcPeer);
+  if (address.family == IpAddress::Family::kV4) return FormatIpAddress(address);
+  IpAddress network = address;
+  std::fill(network.bytes.begin() + 8, network.bytes.end(), std::uint8_t{0});
+  return FormatIpAddress(network) + "/64";
+}
+
+}  // namespace planora::remote
