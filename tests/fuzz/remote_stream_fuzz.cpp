@@ -19,7 +19,7 @@
 // a refusal before the body ends the connection, and the running copy is
 // asked to set a slot only for a write with a session, an Origin and
 // "X-Planora: 1", never a run file's name, never an argument that the
-// command line's wire would refuse.
+// command line's wire would refuse, never a name with a control character.
 
 #include <algorithm>
 #include <boost/asio/buffer.hpp>
@@ -130,7 +130,7 @@ class ScriptedRelay : public ScheduleRelay {
       const std::string field = args[i].substr(0, equals);
       const std::string value = args[i].substr(equals + 1);
       if ((field == "start" || field == "stop" || field == "time") && !IsTime(value)) {
-        return {1, "'" + value + "' is not a valid time.\n", true};
+        return {1, QuotedInput(value) + " is not a valid time.\n", true};
       }
     }
     for (std::size_t i = 4; i < args.size(); ++i) {
@@ -164,6 +164,7 @@ class ScriptedRelay : public ScheduleRelay {
         PLANORA_FUZZ_CHECK(field == "armed" || field == "time");
       }
       if (field == "channel") PLANORA_FUZZ_CHECK(arg == "channel=RAI1" || arg == "channel=La 7");
+      if (field == "name") PLANORA_FUZZ_CHECK(!HoldsNetworkControl(arg));
     }
   }
 
