@@ -73,4 +73,20 @@ std::optional<std::string> NetworkTextFault(std::string_view field, std::string_
   return std::nullopt;
 }
 
+std::string RefusedAsSpaces(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t at = 0; at < text.size();) {
+    const auto decoded = DecodeAt(text, at);
+    if (!decoded) {
+      out += ' ';
+      ++at;
+      continue;
+    }
+    out += Refused(decoded->first) ? std::string_view(" ") : text.substr(at, decoded->second);
+    at += decoded->second;
+  }
+  return out;
+}
+
 }  // namespace planora::remote

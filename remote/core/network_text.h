@@ -18,4 +18,9 @@ namespace planora::remote {
 // be kept. "'name' holds a control character", "'name' is not UTF-8 text".
 std::optional<std::string> NetworkTextFault(std::string_view field, std::string_view text);
 
+// `text` with each refused character, and each byte that is not part of a
+// well-formed UTF-8 sequence, made a space: for a text that is taken in any
+// case, such as the name that a device gives itself.
+std::string RefusedAsSpaces(std::string_view text);
+
 }  // namespace planora::remote

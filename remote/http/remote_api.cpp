@@ -78,12 +78,11 @@ bool Settable(int slot, std::string_view field) {
 }
 
 // A device's name as it offers it, made fit to keep, show and pass on the
-// command line: control characters become spaces, and a long name is cut
-// at a character's boundary.
-std::string DeviceName(std::string name) {
-  for (char& c : name) {
-    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = ' ';
-  }
+// command line: control characters (bidirectional ones too, which would
+// show the history line around it out of order) become spaces, and a long
+// name is cut at a character's boundary.
+std::string DeviceName(std::string offered) {
+  std::string name = RefusedAsSpaces(offered);
   if (name.size() > kDeviceNameBytes) {
     std::size_t end = kDeviceNameBytes;
     while (end > 0 && (static_cast<unsigned char>(name[end]) & 0xC0) == 0x80) --end;

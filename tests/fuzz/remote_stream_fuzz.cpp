@@ -150,7 +150,7 @@ class ScriptedRelay : public ScheduleRelay {
     PLANORA_FUZZ_CHECK(slot >= 1 && slot <= 14 && args[1] == std::to_string(slot));
     const std::string& from = args[3];
     PLANORA_FUZZ_CHECK(!from.empty() && from.size() <= 64);
-    for (const char c : from) PLANORA_FUZZ_CHECK(static_cast<unsigned char>(c) >= 0x20 && c != 0x7f);
+    PLANORA_FUZZ_CHECK(!HoldsNetworkControl(from));
     for (std::size_t i = 4; i < args.size(); ++i) {
       const std::string& arg = args[i];
       PLANORA_FUZZ_CHECK(arg.find_first_of("\t\r\n") == std::string::npos);

@@ -118,5 +118,28 @@ TEST(NetworkText, RefusesTextThatIsNotUtf8) {
   }
 }
 
+// A device's own name is taken whatever it holds: each refused character,
+// and each stray byte, one space.
+TEST(NetworkText, RefusedCharactersBecomeSpacesInATextTakenAnyway) {
+  const struct {
+    std::string text;
+    std::string taken;
+  } cases[] = {
+      {"living-room phone", "living-room phone"},
+      {"a\tb\r\n", "a b  "},
+      {"a\x1b[2Jb\x7f", "a [2Jb "},
+      {"phone\xE2\x80\xAEgpm.exe", "phone gpm.exe"},
+      {"\xC2\x85x\xC2\x9F", " x "},
+      {"\xE2\x81\xA6x\xE2\x81\xA9", " x "},
+      {"\xC0\x80 \xFF", "    "},
+      {"t\xC3\xA9l\xC3\xA9phone \xC2\xA0\xE2\x80\x8D\xF0\x9F\x93\xBA",
+       "t\xC3\xA9l\xC3\xA9phone \xC2\xA0\xE2\x80\x8D\xF0\x9F\x93\xBA"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(RefusedAsSpaces(c.text), c.taken) << testing::PrintToString(c.text);
+    EXPECT_EQ(NetworkTextFault("name", RefusedAsSpaces(c.text)), std::nullopt) << testing::PrintToString(c.text);
+  }
+}
+
 }  // namespace
 }  // namespace planora::remote
