@@ -402,6 +402,14 @@ TEST_F(PlanoraRemote, ControlCharactersInNamesAndChannelsAreRefusedAndChangeNoth
   const Reply named = Ask("PUT", "/api/slots/3", R"({"name": "l'et\u00e0\u00a0\u00e8\u200d\u2070"})", phone);
   ASSERT_EQ(named.status, 200) << named.body;
   EXPECT_EQ(named.Parsed()["name"], "l'et\u00e0\u00a0\u00e8\u200d\u2070");
+
+  // A device's own name is taken all the same, its controls made spaces.
+  const Reply pairing = Ask("POST", "/api/pairing", "{}", owner_);
+  ASSERT_EQ(pairing.status, 200) << pairing.body;
+  LogIn(pairing.Parsed()["code"].get<std::string>(), "\u202ekitchen\u2066 tablet\u0085");
+  const Json devices = Ask("GET", "/api/devices", "", owner_).Parsed();
+  ASSERT_EQ(devices.size(), 2U) << devices.dump();
+  EXPECT_EQ(devices[1]["name"], " kitchen  tablet ");
 }
 
 // Whatever another page or program may make a browser send: refused, and a
