@@ -38,6 +38,7 @@
 #include "http_server.h"
 #include "remote_api.h"
 #include "remote_fakes.h"
+#include "schedule.h"
 
 namespace planora::fuzz {
 namespace {
@@ -111,7 +112,7 @@ class ScriptedRelay : public ScheduleRelay {
  public:
   ScriptedRelay() {
     for (int slot = 1; slot <= 14; ++slot) {
-      const char* kind = slot <= 6 ? "record" : slot == 7 ? "shutdown" : "run";
+      const char* kind = IsRecordingSlot(slot) ? "record" : slot == 7 ? "shutdown" : "run";
       listing_["slots"].push_back({{"slot", slot}, {"kind", kind}, {"armed", false}, {"start", "00:00:00"}});
     }
   }
@@ -157,7 +158,7 @@ class ScriptedRelay : public ScheduleRelay {
       const std::string field = arg.substr(0, arg.find('='));
       PLANORA_FUZZ_CHECK(arg.find('=') != std::string::npos);
       PLANORA_FUZZ_CHECK(field != "file");
-      if (slot <= 6) {
+      if (IsRecordingSlot(slot)) {
         PLANORA_FUZZ_CHECK(field == "armed" || field == "name" || field == "start" || field == "stop" ||
                            field == "channel");
       } else {
