@@ -1,7 +1,7 @@
 #include "network_text.h"
 
 #include <algorithm>
-#include <cstdint>
+#include <utility>
 
 namespace planora::remote {
 
