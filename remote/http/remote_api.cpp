@@ -2,9 +2,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include "network_text.h"
 #include "page_files.h"
 #include "qr_code.h"
 #include "qr_svg.h"
+#include "quoted_input.h"
 #include "routes.h"
 #include "schedule.h"
 #include "session_cookie.h"
@@ -76,12 +78,11 @@ bool Settable(int slot, std::string_view field) {
 }
 
 // A device's name as it offers it, made fit to keep, show and pass on the
-// command line: control characters become spaces, and a long name is cut
-// at a character's boundary.
-std::string DeviceName(std::string name) {
-  for (char& c : name) {
-    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = ' ';
-  }
+// command line: control characters (bidirectional ones too, which would
+// show the history line around it out of order) become spaces, and a long
+// name is cut at a character's boundary.
+std::string DeviceName(std::string offered) {
+  std::string name = RefusedAsSpaces(offered);
   if (name.size() > kDeviceNameBytes) {
     std::size_t end = kDeviceNameBytes;
     while (end > 0 && (static_cast<unsigned char>(name[end]) & 0xC0) == 0x80) --end;
@@ -275,7 +276,7 @@ ApiStep RemoteApi::SetSlot(const ApiRequest& request, int slot, const Session& s
       return Answered(Error(403, kRunFileNotSettable));
     }
     if (!Settable(slot, name))
-      return Answered(Error(422, "Slot " + std::to_string(slot) + " has no field '" + name + "'"));
+      return Answered(Error(422, "Slot " + std::to_string(slot) + " has no field " + QuotedInput(name)));
     if (name == "armed") {
       if (!value.is_boolean()) return Answered(Error(422, "'armed' is true or false"));
       args.push_back(std::string("armed=") + (value.get<bool>() ? "yes" : "no"));
@@ -284,6 +285,10 @@ ApiStep RemoteApi::SetSlot(const ApiRequest& request, int slot, const Session& s
     if (!value.is_string()) return Answered(Error(422, "'" + name + "' is a text"));
     const std::string text = value.get<std::string>();
     if (HoldsLineBreakOrTab(text)) return Answered(Error(422, "'" + name + "' holds a tab or a line break"));
+    // A name and a channel become part of a file name and of lines shown.
+    if (name == "name" || name == "channel") {
+      if (std::optional<std::string> fault = NetworkTextFault(name, text)) return Answered(Error(422, *fault));
+    }
     if (std::optional<std::string> why = relay_.Unsendable(name, text)) return Answered(Error(422, *why));
     if (name == "channel") channel = text;
     args.push_back(name + "=" + text);
@@ -306,7 +311,7 @@ ApiResponse RemoteApi::RelaySet(int slot, const std::vector<std::string>& args,
   if (channel) {
     const Json& channels = before["channels"];
     if (std::find(channels.begin(), channels.end(), Json(*channel)) == channels.end()) {
-      return Error(422, "'" + *channel + "' is not in the channel list");
+      return Error(422, QuotedInput(*channel) + " is not in the channel list");
     }
   }
   const RelayAnswer set = relay_.Ask(args);

@@ -7,6 +7,7 @@
 
 #include "line_text.h"
 #include "model_fields.h"
+#include "quoted_input.h"
 #include "text_encoding.h"
 
 namespace planora {
@@ -56,7 +57,7 @@ bool ArmedFromText(const std::string& text) {
   const char* end = text.data() + text.size();
   const auto [stop, error] = std::from_chars(text.data(), end, number);
   if (text.empty() || error != std::errc{} || stop != end || !std::isfinite(number)) {
-    throw std::runtime_error("'" + text + "' is not a valid boolean value");
+    throw std::runtime_error(QuotedInput(text) + " is not a valid boolean value");
   }
   return number != 0;
 }

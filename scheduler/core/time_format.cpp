@@ -4,6 +4,7 @@
 #include <optional>
 #include <stdexcept>
 
+#include "quoted_input.h"
 namespace planora {
 
 namespace {
@@ -152,7 +153,7 @@ std::string DateTimeText(const TimeFormat& format, const DateTime& when) {
 
 TimeOfDay TimeFromText(const TimeFormat& format, std::string_view text) {
   if (const std::optional<TimeOfDay> time = ParseTime(format, text)) return *time;
-  throw std::runtime_error("'" + std::string(text) + "' is not a valid time");
+  throw std::runtime_error(QuotedInput(text) + " is not a valid time");
 }
 
 }  // namespace planora

@@ -18,9 +18,10 @@ class NextWakeFile {
   explicit NextWakeFile(std::filesystem::path path) : path_(std::move(path)) {}
 
   // Writes `utcSeconds`, or empties the file, unless the file already says
-  // so; whole or not at all (a temporary file renamed over it), the folders
-  // on the way made for this user alone. A file that cannot be written is
-  // skipped in silence: waking is a convenience, the schedule goes on.
+  // so; whole or not at all (a temporary file renamed over it), the file
+  // (mode 0600) and the folders on the way made for this user alone. A file
+  // that cannot be written is skipped in silence: waking is a convenience,
+  // the schedule goes on.
   void Write(std::optional<long long> utcSeconds) noexcept;
 
   const std::filesystem::path& path() const { return path_; }

@@ -17,6 +17,12 @@ void NextWakeFile::Write(std::optional<long long> utcSeconds) noexcept {
     const std::string text = NextWakeText(utcSeconds);
     DiskTextFiles files;
     const std::string name = path_.string();
+    // The user's alone, as its folder is: a file that an older version left
+    // readable by others is narrowed before anything is compared or written,
+    // and its replacement keeps that mode; a new one is made so. A file that
+    // cannot be narrowed (none yet, or another user's) is written all the same.
+    if (::chmod(name.c_str(), 0600) != 0) {
+    }
     if (files.Exists(name) && files.ReadAll(name) == text) return;
     std::filesystem::path prefix;
     for (const std::filesystem::path& part : path_.parent_path()) {

@@ -20,7 +20,8 @@ class DiskTextFiles : public TextFiles {
   // file as it was. A symbolic link stays and its file is replaced. A
   // read-only file and a folder refuse; a folder we may not write in takes
   // no new file, and on POSIX a writable file in it is written in place, the
-  // one case where a failure can leave it cut short. Throws
+  // one case where a failure can leave it cut short. A replaced file keeps
+  // its mode; on POSIX a new one is the user's alone (0600). Throws
   // "Cannot create file <name>".
   void WriteAll(const std::string& name, std::string_view bytes) override;
 

@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -114,24 +113,6 @@ bool HoldsAndSynced(const std::string& path, off_t size, std::string_view bytes,
   return held == bytes && ::read(file.get(), &more, 1) == 0 && (synced || ::fsync(file.get()) == 0);
 }
 
-// The process's file-mode creation mask. Linux reports it without changing
-// it; elsewhere it is read by setting it and putting it back.
-mode_t CurrentUmask() {
-  if (std::FILE* status = std::fopen("/proc/self/status", "re")) {
-    char line[256];
-    unsigned mask = 0;
-    bool found = false;
-    while (!found && std::fgets(line, sizeof line, status) != nullptr) {
-      found = std::sscanf(line, "Umask: %o", &mask) == 1;
-    }
-    std::fclose(status);
-    if (found) return static_cast<mode_t>(mask & 0777);
-  }
-  const mode_t mask = ::umask(022);
-  ::umask(mask);
-  return mask;
-}
-
 // The rename reaches the disk with the folder that holds the file: until
 // then a power cut can bring the old file back. A folder that cannot be
 // synced leaves the new file in place all the same.
@@ -221,14 +202,16 @@ void DiskTextFiles::WriteAll(const std::string& name, std::string_view bytes) {
   }
   TemporaryFile temporary(pattern);
 
-  // The permissions of the file it replaces, or those a newly created file
-  // gets; the owner and group too where we may give them.
+  // The permissions of the file it replaces (the user may have chosen
+  // them), or the user's alone for a new one, whatever the umask: the notes
+  // are the user's, and the working folder may be one that others can read.
+  // The owner and group too where we may give them.
   if (replacing && (old.st_uid != ::geteuid() || old.st_gid != ::getegid())) {
     if (::fchown(file.get(), old.st_uid, old.st_gid) != 0) {
       // Then the file is ours, as a newly created one would be.
     }
   }
-  const mode_t mode = replacing ? (old.st_mode & 07777) : (0666 & ~CurrentUmask());
+  const mode_t mode = replacing ? (old.st_mode & 07777) : 0600;
   if (::fchmod(file.get(), mode) != 0) throw fail();
 
   if (!WriteWhole(file.get(), bytes) || ::fsync(file.get()) != 0 || !file.Close()) throw fail();

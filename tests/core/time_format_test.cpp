@@ -153,6 +153,25 @@ TEST(TimeFromText, RejectsAnythingElseWithTheExactMessage) {
   }
 }
 
+// The input quoted with its control characters escaped, so that a zero byte
+// cannot cut the message short; anything printable (a backslash too) as it is.
+TEST(TimeFromText, QuotesControlCharactersEscaped) {
+  const struct {
+    std::string text;
+    std::string message;
+  } cases[] = {
+      {std::string("12:00\0", 6), "'12:00\\x00' is not a valid time"},
+      {"\t21:30\r\n", "'\\t21:30\\r\\n' is not a valid time"},
+      {"21:30\x1b[2J\x7f", "'21:30\\x1b[2J\\x7f' is not a valid time"},
+      {"21\\30", "'21\\30' is not a valid time"},
+      {"21:30 \xC3\xA8", "'21:30 \xC3\xA8' is not a valid time"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.message);
+    EXPECT_EQ(FailureOf([&] { TimeFromText(Format24(), c.text); }), c.message);
+  }
+}
+
 TEST(DateTimeText, ShortDateThenTimeAndNoTimeAtMidnight) {
   TimeFormat dmy;  // dd/mm/yyyy
   TimeFormat us = Format12(false);

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "quoted_input.h"
 #include "time_format.h"
 
 namespace planora::fuzz {
@@ -29,6 +30,34 @@ namespace planora::fuzz {
 // A message as std::exception::what() hands it out: a C string, so a
 // message that quotes a text with a zero byte in it ends there.
 inline std::string AsWhat(const std::string& message) { return message.substr(0, message.find('\0')); }
+
+// Whether `message` quotes `text` whole and then says `what`: its control
+// characters escaped (QuotedInput), so that none is left in the message to
+// cut it short at a zero byte or to reach a terminal.
+inline bool QuotesWhole(std::string_view message, std::string_view text, std::string_view what) {
+  const bool controlFree = std::none_of(message.begin(), message.end(), [](char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return byte < 0x20 || byte == 0x7f;
+  });
+  return controlFree && message == QuotedInput(text) + std::string(what);
+}
+
+// Whether UTF-8 `text` holds a character that no name from the network may
+// hold, found by its bytes: a C0 control or DEL, a C1 control (C2 80 to
+// C2 9F), a mark (E2 80 8E, E2 80 8F), an embedding or override (E2 80 AA to
+// E2 80 AE) or an isolate (E2 81 A6 to E2 81 A9).
+inline bool HoldsNetworkControl(std::string_view text) {
+  const auto at = [&](std::size_t i) { return i < text.size() ? static_cast<unsigned char>(text[i]) : 0u; };
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const unsigned byte = at(i);
+    if (byte < 0x20 || byte == 0x7f) return true;
+    if (byte == 0xC2 && at(i + 1) >= 0x80 && at(i + 1) <= 0x9F) return true;
+    if (byte == 0xE2 && at(i + 1) == 0x80 && (at(i + 2) == 0x8E || at(i + 2) == 0x8F)) return true;
+    if (byte == 0xE2 && at(i + 1) == 0x80 && at(i + 2) >= 0xAA && at(i + 2) <= 0xAE) return true;
+    if (byte == 0xE2 && at(i + 1) == 0x81 && at(i + 2) >= 0xA6 && at(i + 2) <= 0xA9) return true;
+  }
+  return false;
+}
 
 // Takes values off the front of the input; once it is used up, every value
 // is zero or empty.

@@ -19,7 +19,7 @@
 // a refusal before the body ends the connection, and the running copy is
 // asked to set a slot only for a write with a session, an Origin and
 // "X-Planora: 1", never a run file's name, never an argument that the
-// command line's wire would refuse.
+// command line's wire would refuse, never a name with a control character.
 
 #include <algorithm>
 #include <boost/asio/buffer.hpp>
@@ -38,6 +38,7 @@
 #include "http_server.h"
 #include "remote_api.h"
 #include "remote_fakes.h"
+#include "schedule.h"
 
 namespace planora::fuzz {
 namespace {
@@ -111,7 +112,7 @@ class ScriptedRelay : public ScheduleRelay {
  public:
   ScriptedRelay() {
     for (int slot = 1; slot <= 14; ++slot) {
-      const char* kind = slot <= 6 ? "record" : slot == 7 ? "shutdown" : "run";
+      const char* kind = IsRecordingSlot(slot) ? "record" : slot == 7 ? "shutdown" : "run";
       listing_["slots"].push_back({{"slot", slot}, {"kind", kind}, {"armed", false}, {"start", "00:00:00"}});
     }
   }
@@ -130,7 +131,7 @@ class ScriptedRelay : public ScheduleRelay {
       const std::string field = args[i].substr(0, equals);
       const std::string value = args[i].substr(equals + 1);
       if ((field == "start" || field == "stop" || field == "time") && !IsTime(value)) {
-        return {1, "'" + value + "' is not a valid time.\n", true};
+        return {1, QuotedInput(value) + " is not a valid time.\n", true};
       }
     }
     for (std::size_t i = 4; i < args.size(); ++i) {
@@ -150,20 +151,21 @@ class ScriptedRelay : public ScheduleRelay {
     PLANORA_FUZZ_CHECK(slot >= 1 && slot <= 14 && args[1] == std::to_string(slot));
     const std::string& from = args[3];
     PLANORA_FUZZ_CHECK(!from.empty() && from.size() <= 64);
-    for (const char c : from) PLANORA_FUZZ_CHECK(static_cast<unsigned char>(c) >= 0x20 && c != 0x7f);
+    PLANORA_FUZZ_CHECK(!HoldsNetworkControl(from));
     for (std::size_t i = 4; i < args.size(); ++i) {
       const std::string& arg = args[i];
       PLANORA_FUZZ_CHECK(arg.find_first_of("\t\r\n") == std::string::npos);
       const std::string field = arg.substr(0, arg.find('='));
       PLANORA_FUZZ_CHECK(arg.find('=') != std::string::npos);
       PLANORA_FUZZ_CHECK(field != "file");
-      if (slot <= 6) {
+      if (IsRecordingSlot(slot)) {
         PLANORA_FUZZ_CHECK(field == "armed" || field == "name" || field == "start" || field == "stop" ||
                            field == "channel");
       } else {
         PLANORA_FUZZ_CHECK(field == "armed" || field == "time");
       }
       if (field == "channel") PLANORA_FUZZ_CHECK(arg == "channel=RAI1" || arg == "channel=La 7");
+      if (field == "name") PLANORA_FUZZ_CHECK(!HoldsNetworkControl(arg));
     }
   }
 

@@ -1,6 +1,7 @@
 // The texts that planora-remote reads from the network and from disk: an
-// address, an address range, a Host, a Cookie header, a request's path, the
-// device file; and any text up to the QR code's capacity as a QR code.
+// address, an address range, a Host, a Cookie header, a request's path, a
+// slot's name, the device file; and any text up to the QR code's capacity
+// as a QR code.
 
 #include <cstddef>
 #include <cstdint>
@@ -12,6 +13,7 @@
 #include "fuzz_support.h"
 #include "host_and_origin.h"
 #include "ip_address.h"
+#include "network_text.h"
 #include "qr_code.h"
 #include "routes.h"
 #include "session_cookie.h"
@@ -66,6 +68,29 @@ void CheckRoute(std::string_view text) {
   }
 }
 
+void CheckNetworkText(std::string_view text) {
+  const std::optional<std::string> fault = NetworkTextFault("name", text);
+  if (!fault) {
+    // A kept name holds none of the refused characters, nor a byte that
+    // UTF-8 never uses.
+    PLANORA_FUZZ_CHECK(!HoldsNetworkControl(text));
+    for (const char c : text) {
+      const auto byte = static_cast<unsigned char>(c);
+      PLANORA_FUZZ_CHECK(byte != 0xC0 && byte != 0xC1 && byte < 0xF5);
+    }
+  } else if (*fault == "'name' holds a control character") {
+    PLANORA_FUZZ_CHECK(HoldsNetworkControl(text));
+  } else {
+    PLANORA_FUZZ_CHECK(*fault == "'name' is not UTF-8 text");
+  }
+  // Two kept halves make a kept whole: a check that goes by characters
+  // never reads one across the cut.
+  const std::size_t half = text.size() / 2;
+  if (!NetworkTextFault("name", text.substr(0, half)) && !NetworkTextFault("name", text.substr(half))) {
+    PLANORA_FUZZ_CHECK(!fault);
+  }
+}
+
 void CheckDeviceFile(std::string_view text) {
   try {
     const auto devices = ParseDeviceFile(text);
@@ -96,6 +121,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   CheckHost(bytes);
   CheckCookies(bytes);
   CheckRoute(bytes);
+  CheckNetworkText(bytes);
   CheckDeviceFile(bytes);
   CheckQrCode(bytes);
   return 0;

@@ -132,10 +132,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!registry.lastType) {
       PLANORA_FUZZ_CHECK(message == AsWhat("Invalid data type for '" + std::string(row.valueName) + "'"));
     } else if (row.field == Field::Start || row.field == Field::Stop) {
-      PLANORA_FUZZ_CHECK(message == AsWhat("'" + registry.lastText + "' is not a valid time"));
+      PLANORA_FUZZ_CHECK(QuotesWhole(message, registry.lastText, " is not a valid time"));
     } else {
       PLANORA_FUZZ_CHECK(row.field == Field::Armed);
-      PLANORA_FUZZ_CHECK(message == AsWhat("'" + registry.lastText + "' is not a valid boolean value"));
+      PLANORA_FUZZ_CHECK(QuotesWhole(message, registry.lastText, " is not a valid boolean value"));
     }
     return 0;
   }

@@ -1,5 +1,6 @@
 // The time text under every format of the table: any text reads as a time
-// or throws the one message, and every time comes back from its own text.
+// or throws the one message (the text quoted whole), and every time comes
+// back from its own text.
 
 #include <cstddef>
 #include <cstdint>
@@ -17,7 +18,7 @@ void CheckParse(const TimeFormat& format, std::string_view text) {
   try {
     time = TimeFromText(format, text);
   } catch (const std::runtime_error& error) {
-    PLANORA_FUZZ_CHECK(error.what() == AsWhat("'" + std::string(text) + "' is not a valid time"));
+    PLANORA_FUZZ_CHECK(QuotesWhole(error.what(), text, " is not a valid time"));
     return;
   }
   PLANORA_FUZZ_CHECK(time.ms >= 0 && time.ms < 86'400'000);

@@ -3,6 +3,7 @@
 #include "next_wake_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -34,6 +35,29 @@ TEST(NextWakeFile, HoldsTheWakeTimeOrNothingAndIsOnlyRewrittenOnAChange) {
   file.Write(std::nullopt);
   EXPECT_EQ(test::ReadBytes(path), "");
   file.Write(1'774'900'000);
+  EXPECT_EQ(test::ReadBytes(path), "1774900000\n");
+}
+
+// The user's alone whatever the umask (0 shows that the mode is set, not left
+// to the mask), and so is a file that an older version left readable by
+// others, at the next write, even one that changes nothing.
+TEST(NextWakeFile, IsTheUsersAloneWhateverTheUmaskOrAnOlderFilesMode) {
+  test::TempFolder folder("planora-wake-");
+  const fs::path path = fs::path(folder.path()) / "planora" / "next-wake";
+  NextWakeFile file(path);
+  const mode_t old = ::umask(0);
+  file.Write(1'774'812'480);
+  const unsigned created = test::Mode(path.string());
+  ASSERT_EQ(::chmod(path.c_str(), 0644), 0);
+  file.Write(1'774'812'480);
+  const unsigned unchanged = test::Mode(path.string());
+  ASSERT_EQ(::chmod(path.c_str(), 0644), 0);
+  file.Write(1'774'900'000);
+  const unsigned rewritten = test::Mode(path.string());
+  ::umask(old);
+  EXPECT_EQ(created, 0600u);
+  EXPECT_EQ(unchanged, 0600u);
+  EXPECT_EQ(rewritten, 0600u);
   EXPECT_EQ(test::ReadBytes(path), "1774900000\n");
 }
 

@@ -66,11 +66,17 @@ TEST_F(SideFiles, WritesWholeAndTruncates) {
   EXPECT_TRUE(files.Exists("memo.txt"));
 }
 
-TEST_F(SideFiles, NewFilesTakeTheUsersUmask) {
-  const mode_t old = ::umask(027);
-  files.WriteAll("memo.txt", "x");
-  ::umask(old);
-  EXPECT_EQ(Mode(folder / "memo.txt"), 0640u);
+// The notes are the user's, in a working folder that others may read: a new
+// file is made 0600 whatever the umask (0 shows that the mode is set, not
+// left to the mask).
+TEST_F(SideFiles, NewFilesAreTheUsersAloneWhateverTheUmask) {
+  for (const mode_t mask : {0000, 0022, 0027, 0077}) {
+    const std::string name = "memo-" + std::to_string(mask) + ".txt";
+    const mode_t old = ::umask(mask);
+    files.WriteAll(name, "x");
+    ::umask(old);
+    EXPECT_EQ(Mode(folder / name), 0600u) << std::oct << mask;
+  }
 }
 
 TEST_F(SideFiles, FailuresNameTheFile) {
@@ -155,7 +161,7 @@ TEST_F(SideFiles, AFileThatHoldsTheBytesAlreadyStays) {
   EXPECT_EQ(Entries(folder.path()), std::vector<std::string>{"memo.txt"});
 }
 
-TEST_F(SideFiles, ReplacingKeepsTheFilesModeAndCreatingFollowsTheUmask) {
+TEST_F(SideFiles, ReplacingKeepsTheFilesModeAndCreatingMakesItTheUsers) {
   WriteBytes(folder / "memo.txt", "old");
   ASSERT_EQ(::chmod((folder / "memo.txt").c_str(), 0604), 0);
   const mode_t old = ::umask(0);
@@ -166,7 +172,7 @@ TEST_F(SideFiles, ReplacingKeepsTheFilesModeAndCreatingFollowsTheUmask) {
   ::umask(old);
   EXPECT_EQ(ReadBytes(folder / "memo.txt"), "new");
   EXPECT_EQ(Mode(folder / "memo.txt"), 0604u);
-  EXPECT_EQ(Mode(folder / "open.txt"), 0666u);
+  EXPECT_EQ(Mode(folder / "open.txt"), 0600u);
   EXPECT_EQ(Mode(folder / "private.txt"), 0600u);
 }
 

@@ -212,6 +212,15 @@ class PhonePage(unittest.TestCase):
         time.sleep(11)
         self.assertEqual(self.find(phone, "#ed-name").get_attribute("value"), "film 2")
         self.assertTrue(self.find(phone, "#ed-armed").is_selected())
+        # A name pasted with a right-to-left override: refused beside the name.
+        self.find(phone, "#ed-name").send_keys("\u202egpm.exe")
+        self.save(phone)
+        self.assertEqual(self.find(phone, "#ed-name-error").text, "'name' holds a control character")
+        self.assertEqual(self.find(phone, "#ed-name").get_attribute("aria-invalid"), "true")
+        self.assertEqual(self.find(phone, "#editor-error").text, "")
+        self.assertEqual(self.rig.listing()["slots"], before)
+        with open(self.rig.registry(), "rb") as registry:
+            self.assertEqual(registry.read(), stored)
 
     def test_an_unpaired_browser_sees_only_the_pairing(self):
         self.rig.start_planora()

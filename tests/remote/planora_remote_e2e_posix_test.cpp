@@ -361,6 +361,62 @@ TEST_F(PlanoraRemote, BadWritesAreRefusedWithTheWindowsMessageAndChangeNothing) 
   EXPECT_EQ(time.Parsed()["start"], "03:00:00");
 }
 
+// A name or a channel becomes part of the viewer's file name and of the
+// lines that the window and the history show: every control character, C1
+// control and bidirectional control is refused before planora hears of it,
+// and a time that holds one is quoted escaped in planora's own message.
+TEST_F(PlanoraRemote, ControlCharactersInNamesAndChannelsAreRefusedAndChangeNothing) {
+  StartPlanora();
+  StartRemote();
+  const std::string phone = PairAPhone();
+  const std::string before = test::ReadBytes(RegistryPath());
+  const std::string history = test::ReadBytes(HistoryPath());
+
+  // As JSON escapes them: NUL, BEL, tab, ESC, unit separator, DEL, C1 (NEL,
+  // CSI, APC), the marks, an embedding, the right-to-left override, isolates.
+  const std::string refused[] = {"\\u0000", "\\u0007", "\\t",     "\\u001b", "\\u001f", "\\u007f", "\\u0085", "\\u009b",
+                                 "\\u009f", "\\u200e", "\\u200f", "\\u202a", "\\u202e", "\\u2066", "\\u2069"};
+  for (const std::string& character : refused) {
+    for (const std::string field : {"name", "channel"}) {
+      const std::string body = "{\"armed\": true, \"" + field + "\": \"RAI" + character + "1\"}";
+      const Reply reply = Ask("PUT", "/api/slots/3", body, phone);
+      EXPECT_EQ(reply.status, 422) << body << ": " << reply.body;
+      const std::string expected = character == "\\t" ? "'" + field + "' holds a tab or a line break"
+                                                      : "'" + field + "' holds a control character";
+      EXPECT_EQ(reply.Parsed()["error"], expected) << body;
+    }
+  }
+  // Bytes that are not UTF-8 (an overlong NUL) are not JSON text.
+  EXPECT_EQ(Ask("PUT", "/api/slots/3",
+                "{\"name\": \"a\xC0\x80"
+                "b\"}",
+                phone)
+                .status,
+            400);
+  EXPECT_EQ(test::ReadBytes(RegistryPath()), before);
+  EXPECT_EQ(test::ReadBytes(HistoryPath()), history);
+  EXPECT_EQ(Ask("GET", "/api/schedule", "", phone).Parsed()["slots"][2]["armed"], false);
+
+  const Reply badTime = Ask("PUT", "/api/slots/3", R"({"start": "12:00\u0000"})", phone);
+  EXPECT_EQ(badTime.status, 422) << badTime.body;
+  EXPECT_EQ(badTime.Parsed()["error"], "'12:00\\x00' is not a valid time.");
+  EXPECT_EQ(test::ReadBytes(RegistryPath()), before);
+
+  // Their neighbours are names: a no-break space, a zero-width joiner, a
+  // superscript zero, accented letters.
+  const Reply named = Ask("PUT", "/api/slots/3", R"({"name": "l'et\u00e0\u00a0\u00e8\u200d\u2070"})", phone);
+  ASSERT_EQ(named.status, 200) << named.body;
+  EXPECT_EQ(named.Parsed()["name"], "l'et\u00e0\u00a0\u00e8\u200d\u2070");
+
+  // A device's own name is taken all the same, its controls made spaces.
+  const Reply pairing = Ask("POST", "/api/pairing", "{}", owner_);
+  ASSERT_EQ(pairing.status, 200) << pairing.body;
+  LogIn(pairing.Parsed()["code"].get<std::string>(), "\u202ekitchen\u2066 tablet\u0085");
+  const Json devices = Ask("GET", "/api/devices", "", owner_).Parsed();
+  ASSERT_EQ(devices.size(), 2U) << devices.dump();
+  EXPECT_EQ(devices[1]["name"], " kitchen  tablet ");
+}
+
 // Whatever another page or program may make a browser send: refused, and a
 // refusal before the body closes the connection.
 TEST_F(PlanoraRemote, RequestsThatOurPageDoesNotSendAreRefused) {

@@ -117,6 +117,12 @@ TEST_F(RemoteApiTest, RefusalsAskTheRunningCopyToSetNothing) {
       {"/api/slots/3", R"({"armed": 1})", 422},
       {"/api/slots/3", R"({"start": 2130})", 422},
       {"/api/slots/3", R"({"name": "a\tb"})", 422},
+      {"/api/slots/3", R"({"name": "a\u0000b"})", 422},
+      {"/api/slots/3", R"({"armed": true, "name": "\u001b[2Jfilm"})", 422},
+      {"/api/slots/3", R"({"name": "film\u007f"})", 422},
+      {"/api/slots/3", R"({"name": "film\u0085"})", 422},
+      {"/api/slots/11", R"({"name": "\u202egpm.exe"})", 422},
+      {"/api/slots/3", R"({"channel": "RAI1\u200f"})", 422},
       {"/api/slots/3", R"({"channel": "Nowhere"})", 422},
       {"/api/slots/3", R"({"armed": true, "name": "\u0100 film"})", 422},
       {"/api/slots/12", R"({"channel": "RAI\u0100"})", 422},
@@ -131,6 +137,10 @@ TEST_F(RemoteApiTest, RefusalsAskTheRunningCopyToSetNothing) {
   for (const Args& args : relay.asked) EXPECT_EQ(args.front(), "--list") << args.front();
   const ApiResponse unheld = api.Handle(Request("PUT", "/api/slots/3", R"({"name": "\u0100"})"));
   EXPECT_EQ(Json::parse(unheld.body), (Json{{"error", "'name' cannot reach planora"}}));
+  const ApiResponse control = api.Handle(Request("PUT", "/api/slots/3", R"({"channel": "RAI\u20661"})"));
+  EXPECT_EQ(Json::parse(control.body), (Json{{"error", "'channel' holds a control character"}}));
+  const ApiResponse field = api.Handle(Request("PUT", "/api/slots/3", R"({"na\u0000me": "x"})"));
+  EXPECT_EQ(Json::parse(field.body), (Json{{"error", "Slot 3 has no field 'na\\x00me'"}}));
 }
 
 TEST_F(RemoteApiTest, TheRunningCopysRefusalsBecomeStatuses) {

@@ -259,6 +259,27 @@ TEST_F(PlanoraProcess, SigtermLeavesUntouchedNotesByteForByte) {
   EXPECT_EQ(test::ReadBytes((work_ / "memo.txt").string()), notes);
 }
 
+// The notes that planora makes at the session's end and its next-wake file
+// are the user's alone, whatever umask it runs under (0 shows that it sets
+// the mode itself).
+TEST_F(PlanoraProcess, TheNotesItCreatesAndItsNextWakeFileAreTheUsersAlone) {
+  Schedule schedule;
+  schedule.Recording(3) = RecordingInTwoHours();
+  Store(schedule, ReadLocaleTimeFormat("C"));
+  fs::remove(work_ / "memo.txt");
+
+  const mode_t mask = ::umask(0);  // planora inherits it
+  Start();
+  ::umask(mask);
+  ASSERT_TRUE(WaitForTheLoadedWakeTime()) << StandardError();
+  ASSERT_EQ(kill(pid_, SIGTERM), 0);
+  EXPECT_EQ(WaitForExit(15s), 0);
+
+  ASSERT_TRUE(fs::exists(work_ / "memo.txt")) << StandardError();
+  EXPECT_EQ(test::Mode((work_ / "memo.txt").string()) & 0777, 0600u);
+  EXPECT_EQ(test::Mode((root_ / "state" / "planora" / "next-wake").string()) & 0777, 0600u);
+}
+
 // Another program holds the store under an exclusive lock while planora
 // starts: the load fails with the reason instead of taking the defaults, and
 // once the lock is gone a later load picks the schedule up by itself, so the

@@ -12,6 +12,7 @@
 #include "model_fields.h"
 #include "next_start.h"
 #include "power_keeper.h"
+#include "quoted_input.h"
 #include "schedule_json.h"
 
 #ifndef PLANORA_VERSION
@@ -83,7 +84,7 @@ int SlotNumber(std::string_view text) {
   int slot = 0;
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), slot);
   if (text.empty() || error != std::errc{} || end != text.data() + text.size() || !IsSlotNumber(slot)) {
-    throw UsageError("'" + std::string(text) + "' is not a slot (1-14)");
+    throw UsageError(QuotedInput(text) + " is not a slot (1-14)");
   }
   return slot;
 }
@@ -102,7 +103,7 @@ Command Parse(const std::vector<std::string>& args) {
   if (first == "--version") return alone(CommandKind::Version);
   if (first == "--list" && args.size() == 2 && args[1] == "--json") return Command{CommandKind::List, 0, {}, true};
   if (first == "--list") return alone(CommandKind::List);
-  if (first != "--set") throw UsageError("unknown option '" + first + "'");
+  if (first != "--set") throw UsageError("unknown option " + QuotedInput(first));
   if (args.size() < 3) throw UsageError("--set takes a slot and at least one FIELD=VALUE");
   Command command{CommandKind::Set, SlotNumber(args[1]), {}};
   std::size_t firstField = 2;
@@ -114,15 +115,15 @@ Command Parse(const std::vector<std::string>& args) {
   for (std::size_t i = firstField; i < args.size(); ++i) {
     const std::string& setting = args[i];
     const std::size_t equals = setting.find('=');
-    if (equals == std::string::npos) throw UsageError("'" + setting + "' is not FIELD=VALUE");
+    if (equals == std::string::npos) throw UsageError(QuotedInput(setting) + " is not FIELD=VALUE");
     std::string name = setting.substr(0, equals);
     const FieldName* field = FindField(name);
-    if (field == nullptr) throw UsageError("'" + name + "' is not a field");
+    if (field == nullptr) throw UsageError(QuotedInput(name) + " is not a field");
     if (!field->has(command.slot)) {
-      throw UsageError("slot " + std::to_string(command.slot) + " has no field '" + name + "'");
+      throw UsageError("slot " + std::to_string(command.slot) + " has no field " + QuotedInput(name));
     }
     for (const auto& given : command.fields) {
-      if (given.first == name) throw UsageError("the field '" + name + "' is given twice");
+      if (given.first == name) throw UsageError("the field " + QuotedInput(name) + " is given twice");
     }
     command.fields.emplace_back(std::move(name), setting.substr(equals + 1));
   }
@@ -165,7 +166,7 @@ struct Edit {
 bool YesOrNo(const std::string& value) {
   if (value == "yes") return true;
   if (value == "no") return false;
-  throw std::runtime_error("'" + value + "' is not yes or no");
+  throw std::runtime_error(QuotedInput(value) + " is not yes or no");
 }
 
 // Every value read before any is applied, so that one bad value changes
@@ -304,8 +305,8 @@ TimeFormat StoredTimesFormat(const ReadsKept& reads, const TimeFormat& format) {
       if (!firstNotWritten(form)) return form;
     }
   }
-  throw std::runtime_error("The stored times are not in a form that this locale writes (for example '" + *example +
-                           "'): nothing is changed");
+  throw std::runtime_error("The stored times are not in a form that this locale writes (for example " +
+                           QuotedInput(*example) + "): nothing is changed");
 }
 
 // Loads the stored schedule into `fields` from `reads`; a failure says what
@@ -551,7 +552,7 @@ TimeOfDay CommandLineTime(std::string_view text) {
   // Only digits and colons: a locale's AM/PM or other separators are not taken.
   const bool plain = !text.empty() && text.find_first_not_of("0123456789:") == std::string_view::npos &&
                      std::ranges::count(text, ':') >= 1;
-  if (!plain) throw std::runtime_error("'" + std::string(text) + "' is not a valid time");
+  if (!plain) throw std::runtime_error(QuotedInput(text) + " is not a valid time");
   return TimeFromText(TimeFormat{}, text);
 }
 

@@ -110,6 +110,35 @@ TEST(AnswerWithoutScheduleTest, ParsesTheCommandLine) {
   EXPECT_EQ(AnswerWithoutSchedule({"--version"})->text, "planora 1.0.0\n");
 }
 
+// A message quotes what it refuses with the control characters escaped, so
+// that an escape sequence never reaches the terminal and a zero byte never
+// cuts the line; printable input, backslashes included, as it was typed.
+TEST(ScheduleCommandsTest, UsageMessagesQuoteTheirInputWithControlsEscaped) {
+  const struct {
+    Args args;
+    std::string line;
+  } cases[] = {
+      {{"--set", "3\x1b[2J", "armed=yes"}, "planora: '3\\x1b[2J' is not a slot (1-14)\n"},
+      {{"--set", "3", std::string("col\0our=red", 11)}, "planora: 'col\\x00our' is not a field\n"},
+      {{"--set", "3",
+        "arm\x07"
+        "ed"},
+       "planora: 'arm\\x07ed' is not FIELD=VALUE\n"},
+      {{"--li\x7fst"}, "planora: unknown option '--li\\x7fst'\n"},
+      {{"--set", "3", "colour=red"}, "planora: 'colour' is not a field\n"},
+      {{"--set", "3", "C:\\x1b=red"}, "planora: 'C:\\x1b' is not a field\n"},
+      {{"--set", "7", "name=x"}, "planora: slot 7 has no field 'name'\n"},
+      {{"--set", "3", "name=a", "name=b"}, "planora: the field 'name' is given twice\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.args));
+    const std::optional<CommandAnswer> answer = AnswerWithoutSchedule(c.args);
+    ASSERT_TRUE(answer.has_value());
+    EXPECT_EQ(answer->exitCode, 2);
+    EXPECT_EQ(answer->text.substr(0, answer->text.find('\n') + 1), c.line);
+  }
+}
+
 TEST(CommandWireTest, ArgumentsRoundTrip) {
   const Args args = {"--set", "3", "name=film \"x\" = y", "channel=", "start=21:30"};
   const std::string line = CommandRequestLine(args);
@@ -316,6 +345,9 @@ TEST_F(RunningWindowTest, OneBadFieldChangesNothingAndOpensNoBox) {
       {{"--set", "7", "time=01:00", "armed=sure"}, "'sure' is not yes or no.\n"},
       {{"--set", "3", "start=21:30", "channel=RAI2", "stop=23:60"}, "'23:60' is not a valid time.\n"},
       {{"--set", "11", "stop=23:00", "start=21:30", "armed=maybe"}, "'maybe' is not yes or no.\n"},
+      // A zero byte or an escape sequence, as the network may bring them: escaped.
+      {{"--set", "3", "name=film", std::string("start=12:00\0", 12)}, "'12:00\\x00' is not a valid time.\n"},
+      {{"--set", "7", "armed=\x1b[31myes"}, "'\\x1b[31myes' is not yes or no.\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.message);
