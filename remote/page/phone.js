@@ -420,13 +420,16 @@
     return body;
   }
 
-  // The field that a refusal names: a time by its text, the channel by its
-  // message; otherwise the message stands above the fields.
+  // The field that a refusal names: a time by its text, a name or a channel
+  // that holds what a file name may not by the field's name, the channel by
+  // the list's message; otherwise the message stands above the fields.
   function faultField(message, body) {
     const quoted = /^'(.*)' is not a valid time/.exec(message);
     if (quoted) {
       for (const f of ["start", "stop", "time"]) if (f in body && body[f] === quoted[1]) return f === "time" ? "start" : f;
     }
+    const named = /^'(name|channel)' (holds|is not UTF-8)/.exec(message);
+    if (named && named[1] in body) return named[1];
     if (/channel list/.test(message) && "channel" in body) return "channel";
     return null;
   }
