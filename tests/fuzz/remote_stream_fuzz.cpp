@@ -125,7 +125,13 @@ class ScriptedRelay : public ScheduleRelay {
     CheckSet(args);
     ++sets;
     Json& slot = listing_["slots"][static_cast<std::size_t>(std::stoi(args[1]) - 1)];
-    for (std::size_t i = 4; i < args.size(); ++i) {
+    // A paired device's number comes next; the user's own page has none.
+    std::size_t first = 4;
+    if (args.size() > 5 && args[4] == "--device") {
+      PLANORA_FUZZ_CHECK(std::stoi(args[5]) >= 1 && args[5] == std::to_string(std::stoi(args[5])));
+      first = 6;
+    }
+    for (std::size_t i = first; i < args.size(); ++i) {
       const std::size_t equals = args[i].find('=');
       const std::string field = args[i].substr(0, equals);
       const std::string value = args[i].substr(equals + 1);
@@ -133,7 +139,13 @@ class ScriptedRelay : public ScheduleRelay {
         return {1, "'" + value + "' is not a valid time.\n", true};
       }
     }
-    for (std::size_t i = 4; i < args.size(); ++i) {
+    // A paired device's number comes next; the user's own page has none.
+    std::size_t first = 4;
+    if (args.size() > 5 && args[4] == "--device") {
+      PLANORA_FUZZ_CHECK(std::stoi(args[5]) >= 1 && args[5] == std::to_string(std::stoi(args[5])));
+      first = 6;
+    }
+    for (std::size_t i = first; i < args.size(); ++i) {
       const std::size_t equals = args[i].find('=');
       slot[args[i].substr(0, equals)] = args[i].substr(equals + 1);
     }
@@ -151,7 +163,13 @@ class ScriptedRelay : public ScheduleRelay {
     const std::string& from = args[3];
     PLANORA_FUZZ_CHECK(!from.empty() && from.size() <= 64);
     for (const char c : from) PLANORA_FUZZ_CHECK(static_cast<unsigned char>(c) >= 0x20 && c != 0x7f);
-    for (std::size_t i = 4; i < args.size(); ++i) {
+    // A paired device's number comes next; the user's own page has none.
+    std::size_t first = 4;
+    if (args.size() > 5 && args[4] == "--device") {
+      PLANORA_FUZZ_CHECK(std::stoi(args[5]) >= 1 && args[5] == std::to_string(std::stoi(args[5])));
+      first = 6;
+    }
+    for (std::size_t i = first; i < args.size(); ++i) {
       const std::string& arg = args[i];
       PLANORA_FUZZ_CHECK(arg.find_first_of("\t\r\n") == std::string::npos);
       const std::string field = arg.substr(0, arg.find('='));
