@@ -105,6 +105,15 @@ bool IsTime(std::string_view text) {
   return text.size() == 5 || (text[5] == ':' && two(6, 60));
 }
 
+// Where the FIELD=VALUE arguments of a --set from the network begin: after
+// "--set SLOT --from NAME", and a paired device's "--device N" (the user's
+// own page has none).
+std::size_t FirstField(const Args& args) {
+  if (args.size() <= 5 || args[4] != "--device") return 4;
+  PLANORA_FUZZ_CHECK(std::stoi(args[5]) >= 1 && args[5] == std::to_string(std::stoi(args[5])));
+  return 6;
+}
+
 // The running copy as a script: its window holds the fourteen slots and
 // takes a --set whose times read, saving always.
 class ScriptedRelay : public ScheduleRelay {
@@ -125,12 +134,7 @@ class ScriptedRelay : public ScheduleRelay {
     CheckSet(args);
     ++sets;
     Json& slot = listing_["slots"][static_cast<std::size_t>(std::stoi(args[1]) - 1)];
-    // A paired device's number comes next; the user's own page has none.
-    std::size_t first = 4;
-    if (args.size() > 5 && args[4] == "--device") {
-      PLANORA_FUZZ_CHECK(std::stoi(args[5]) >= 1 && args[5] == std::to_string(std::stoi(args[5])));
-      first = 6;
-    }
+    const std::size_t first = FirstField(args);
     for (std::size_t i = first; i < args.size(); ++i) {
       const std::size_t equals = args[i].find('=');
       const std::string field = args[i].substr(0, equals);
@@ -138,12 +142,6 @@ class ScriptedRelay : public ScheduleRelay {
       if ((field == "start" || field == "stop" || field == "time") && !IsTime(value)) {
         return {1, "'" + value + "' is not a valid time.\n", true};
       }
-    }
-    // A paired device's number comes next; the user's own page has none.
-    std::size_t first = 4;
-    if (args.size() > 5 && args[4] == "--device") {
-      PLANORA_FUZZ_CHECK(std::stoi(args[5]) >= 1 && args[5] == std::to_string(std::stoi(args[5])));
-      first = 6;
     }
     for (std::size_t i = first; i < args.size(); ++i) {
       const std::size_t equals = args[i].find('=');
@@ -163,12 +161,7 @@ class ScriptedRelay : public ScheduleRelay {
     const std::string& from = args[3];
     PLANORA_FUZZ_CHECK(!from.empty() && from.size() <= 64);
     for (const char c : from) PLANORA_FUZZ_CHECK(static_cast<unsigned char>(c) >= 0x20 && c != 0x7f);
-    // A paired device's number comes next; the user's own page has none.
-    std::size_t first = 4;
-    if (args.size() > 5 && args[4] == "--device") {
-      PLANORA_FUZZ_CHECK(std::stoi(args[5]) >= 1 && args[5] == std::to_string(std::stoi(args[5])));
-      first = 6;
-    }
+    const std::size_t first = FirstField(args);
     for (std::size_t i = first; i < args.size(); ++i) {
       const std::string& arg = args[i];
       PLANORA_FUZZ_CHECK(arg.find_first_of("\t\r\n") == std::string::npos);
