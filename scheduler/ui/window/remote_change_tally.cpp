@@ -29,10 +29,10 @@ void RemoteChangeTally::Close(const Device& device, const ClockReading& now) {
   if (device.counted == 0) return;
   std::string slots;
   for (const int slot : device.countedSlots) slots += (slots.empty() ? "" : ", ") + std::to_string(slot);
-  const std::string what = (device.countedSlots.size() == 1 ? "slot " : "slots ") + slots + " set " +
-                           std::to_string(device.counted) + " more times from " +
-                           RemoteDeviceText(device.number, device.name) + " in the hour from " +
-                           MomentText({device.hourBegan.local, device.hourBegan.utcOffsetSeconds});
+  const std::string what =
+      (device.countedSlots.size() == 1 ? "slot " : "slots ") + slots + " set " + std::to_string(device.counted) +
+      (device.counted == 1 ? " more time from " : " more times from ") + RemoteDeviceText(device.number, device.name) +
+      " in the hour from " + MomentText({device.hourBegan.local, device.hourBegan.utcOffsetSeconds});
   due_.push_back(NoteLine({now.local, now.utcOffsetSeconds}, what));
 }
 
