@@ -6,7 +6,8 @@
 #     threads) over IDLE seconds with no client, before any client came and
 #     again after the last one left: no timer should run while nobody asks;
 #   - the latency of COUNT reads (GET /api/schedule) and COUNT writes (PUT
-#     /api/slots/5, a new name each time, which the window saves), on one
+#     /api/slots/5, a new name each time, which the window saves; 120 at
+#     most, four a second, within the pace allowed to a session), on one
 #     kept-alive connection over loopback (build/bench/remote_latency).
 #
 # usage: bench/remote_bench.sh [BUILD_DIR] [COUNT] [IDLE]   (defaults: build, 500, 10)
@@ -85,7 +86,7 @@ echo "planora-remote at start:        $(memory)"
 echo "idle, before any client:"
 measure_idle
 "$build/bench/remote_latency" "$port" "$secret" "$count"
-echo "planora-remote after $((2 * count + 1)) requests: $(memory)"
+echo "planora-remote after $((count + (count < 120 ? count : 120) + 1)) requests: $(memory)"
 sleep 1 # the connection's close is served
 echo "idle, after the last client left:"
 measure_idle

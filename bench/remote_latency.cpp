@@ -1,8 +1,9 @@
 // Request latency through the real planora-remote to the running planora:
 // logs in with the one-time secret, then on one kept-alive connection to
-// 127.0.0.1 times COUNT reads (GET /api/schedule) and COUNT writes (PUT
-// /api/slots/SLOT, the name changed each time, so that each is a real edit
-// that the window saves), and prints the median, the 99th percentile and
+// 127.0.0.1 times COUNT reads (GET /api/schedule) and COUNT writes, 120 at
+// most, four a second, within the pace that planora-remote allows a session
+// (PUT /api/slots/SLOT, the name changed each time, so that each is a real
+// edit that the window saves), and prints the median, the 99th percentile and
 // the largest of each, in milliseconds. bench/remote_bench.sh runs it.
 //
 //   remote_latency PORT SECRET [COUNT] [SLOT]
@@ -19,9 +20,13 @@
 #include <cstdlib>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
+
+constexpr int kWritesInAMinute = 120;
+constexpr std::chrono::milliseconds kWriteSpacing{250};
 
 struct Reply {
   int status = 0;
@@ -130,8 +135,14 @@ int main(int argc, char** argv) {
     std::vector<double> writes;
     const std::string read = Request("GET", "/api/schedule", host, cookie, "");
     const std::string path = "/api/slots/" + std::to_string(slot);
-    for (int i = 0; i < count; ++i) {
-      reads.push_back(timed(read));
+    for (int i = 0; i < count; ++i) reads.push_back(timed(read));
+    // Writes at the pace that a session is allowed (5 a second, 120 a
+    // minute): four a second, a minute's worth at most, so that each is
+    // answered and none waits on the pace.
+    auto next = std::chrono::steady_clock::now();
+    for (int i = 0; i < std::min(count, kWritesInAMinute); ++i) {
+      std::this_thread::sleep_until(next);
+      next += kWriteSpacing;
       const std::string body = "{\"name\": \"bench " + std::to_string(i) + "\"}";
       writes.push_back(timed(Request("PUT", path, host, cookie, body)));
     }

@@ -1,5 +1,6 @@
 #include "login_desk.h"
 
+#include "peer_key.h"
 #include "secret_text.h"
 
 namespace planora::remote {
@@ -17,22 +18,39 @@ bool IsLoopback(const IpAddress& peer) {
 LoginDesk::LoginDesk(WallClock& clock, RandomSource& random, SessionBook& sessions, PairingDesk& pairing)
     : sessions_(sessions), pairing_(pairing), throttle_(clock), ownerSecret_(NewSecretText(random)) {}
 
-LoginResult LoginDesk::Login(std::string_view secret, const std::string& deviceName, const IpAddress& peer) {
-  const auto wait = throttle_.WaitBeforeLogin(peer);
-  if (wait > std::chrono::milliseconds(0)) return {LoginResult::Outcome::kWait, std::nullopt, wait};
-  // Compared whatever the peer, so that the time tells nothing.
+void LoginDesk::Failed(const std::string& peerKey) {
+  const std::optional<Instant> opened = pairing_.OpenedAt();
+  if (opened && throttle_.WouldForgetSince(peerKey, *opened)) pairing_.Close();
+  throttle_.Failed(peerKey);
+}
+
+LoginResult LoginDesk::Login(std::string_view secret, const std::string& deviceName, const IpAddress& peer,
+                             const std::vector<IpAddress>& ownAddresses) {
+  // Compared whatever the peer, so that the time tells nothing; before any
+  // pause, which 256 bits need no help from and which others' failures
+  // must never bring upon the user.
   const bool owner = ConstantTimeEqual(secret, ownerSecret_) & !ownerSecretUsed_;
   if (owner && IsLoopback(peer)) {
     ownerSecretUsed_ = true;
-    throttle_.Succeeded(peer);
     return {LoginResult::Outcome::kLoggedIn, sessions_.OwnerLogin(), {}};
   }
-  if (!owner && pairing_.Redeem(secret) == PairingOutcome::kPaired) {
-    throttle_.Succeeded(peer);
+  const std::string key = PeerKey(peer, ownAddresses);
+  const auto wait = throttle_.WaitBeforeLogin(key);
+  if (wait > std::chrono::milliseconds(0)) return {LoginResult::Outcome::kWait, std::nullopt, wait};
+  const PairingOutcome pairing = owner ? PairingOutcome::kClosed : pairing_.Redeem(secret, key);
+  if (pairing == PairingOutcome::kPaired) {
+    throttle_.Succeeded(key);
     return {LoginResult::Outcome::kLoggedIn, sessions_.DeviceLogin(deviceName), {}};
   }
-  throttle_.Failed(peer);
-  return {LoginResult::Outcome::kRefused, std::nullopt, {}};
+  Failed(key);
+  switch (pairing) {
+    case PairingOutcome::kPeerShut:
+      return {LoginResult::Outcome::kPeerShut, std::nullopt, {}};
+    case PairingOutcome::kShutForAll:
+      return {LoginResult::Outcome::kShutForAll, std::nullopt, {}};
+    default:
+      return {LoginResult::Outcome::kRefused, std::nullopt, {}};
+  }
 }
 
 }  // namespace planora::remote

@@ -5,14 +5,6 @@
 namespace planora::remote {
 namespace {
 
-// The address that failures are counted by: an IPv4 address, or the /64 of
-// an IPv6 one.
-IpAddress PeerKey(const IpAddress& peer) {
-  IpAddress key = Unmapped(peer);
-  if (key.family == IpAddress::Family::kV6) std::fill(key.bytes.begin() + 8, key.bytes.end(), 0);
-  return key;
-}
-
 // The pause after `failures` failures in a row.
 std::chrono::milliseconds Pause(int failures) {
   if (failures < kFreeLoginFailures) return std::chrono::milliseconds(0);
@@ -23,7 +15,7 @@ std::chrono::milliseconds Pause(int failures) {
 
 }  // namespace
 
-LoginThrottle::Peer* LoginThrottle::Find(const IpAddress& key) {
+LoginThrottle::Peer* LoginThrottle::Find(const std::string& key) {
   const auto found = std::ranges::find(peers_, key, &Peer::key);
   return found == peers_.end() ? nullptr : &*found;
 }
@@ -33,31 +25,36 @@ void LoginThrottle::ForgetOld() {
   std::erase_if(peers_, [&](const Peer& peer) { return now - peer.lastFailure >= kLoginFailureMemory; });
 }
 
-std::chrono::milliseconds LoginThrottle::WaitBeforeLogin(const IpAddress& peer) {
+std::chrono::milliseconds LoginThrottle::WaitBeforeLogin(const std::string& peerKey) {
   ForgetOld();
-  const Peer* known = Find(PeerKey(peer));
+  const Peer* known = Find(peerKey);
   if (!known) return std::chrono::milliseconds(0);
   const auto waited = clock_.Now() - known->lastFailure;
   return std::max(std::chrono::milliseconds(0), Pause(known->failures) - waited);
 }
 
-void LoginThrottle::Failed(const IpAddress& peer) {
+bool LoginThrottle::WouldForgetSince(const std::string& peerKey, Instant since) {
   ForgetOld();
-  const IpAddress key = PeerKey(peer);
-  Peer* known = Find(key);
+  if (Find(peerKey) || peers_.size() < kLoginPeersRemembered) return false;
+  return std::ranges::min_element(peers_, {}, &Peer::lastFailure)->lastFailure >= since;
+}
+
+void LoginThrottle::Failed(const std::string& peerKey) {
+  ForgetOld();
+  Peer* known = Find(peerKey);
   if (!known) {
     if (peers_.size() >= kLoginPeersRemembered) {
       peers_.erase(std::ranges::min_element(peers_, {}, &Peer::lastFailure));
     }
-    peers_.push_back({key, 0, {}});
+    peers_.push_back({peerKey, 0, {}});
     known = &peers_.back();
   }
   ++known->failures;
   known->lastFailure = clock_.Now();
 }
 
-void LoginThrottle::Succeeded(const IpAddress& peer) {
-  std::erase_if(peers_, [key = PeerKey(peer)](const Peer& known) { return known.key == key; });
+void LoginThrottle::Succeeded(const std::string& peerKey) {
+  std::erase_if(peers_, [&](const Peer& known) { return known.key == peerKey; });
 }
 
 }  // namespace planora::remote

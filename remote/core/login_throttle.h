@@ -1,14 +1,13 @@
 #pragma once
-// Failed logins slowed per address: after a few failures a peer must wait
-// before its next attempt is heard, twice as long after every further one,
-// until it succeeds or stays quiet for a while. An IPv6 peer is counted by
-// its /64 network, since a device picks any address in its own /64.
+// Failed logins slowed per peer (peer_key.h): after a few failures a peer
+// must wait before its next attempt is heard, twice as long after every
+// further one, until it succeeds or stays quiet for a while.
 
 #include <chrono>
 #include <cstddef>
+#include <string>
 #include <vector>
 
-#include "ip_address.h"
 #include "wall_clock.h"
 
 namespace planora::remote {
@@ -25,19 +24,24 @@ class LoginThrottle {
  public:
   explicit LoginThrottle(WallClock& clock) : clock_(clock) {}
 
-  // How long `peer` must still wait before a login attempt of its is heard
-  // (429 with Retry-After); zero when it may try now.
-  std::chrono::milliseconds WaitBeforeLogin(const IpAddress& peer);
-  void Failed(const IpAddress& peer);
-  void Succeeded(const IpAddress& peer);
+  // How long the peer `peerKey` must still wait before a login attempt of
+  // its is heard (429 with Retry-After); zero when it may try now.
+  std::chrono::milliseconds WaitBeforeLogin(const std::string& peerKey);
+  void Failed(const std::string& peerKey);
+  void Succeeded(const std::string& peerKey);
+
+  // Whether a failure of `peerKey` now would make room by forgetting a peer
+  // that failed at `since` or later: a caller whose pauses must hold every
+  // peer seen since then stops what they guard instead.
+  bool WouldForgetSince(const std::string& peerKey, Instant since);
 
  private:
   struct Peer {
-    IpAddress key;
+    std::string key;
     int failures = 0;
     Instant lastFailure;
   };
-  Peer* Find(const IpAddress& key);
+  Peer* Find(const std::string& key);
   void ForgetOld();
 
   WallClock& clock_;

@@ -131,6 +131,7 @@ RemoteApi::RemoteApi(WallClock& clock, RandomSource& random, TokenHasher hasher,
     : sessions_(clock, random, std::move(hasher), std::move(devices)),
       pairing_(clock, random),
       login_(clock, random, sessions_, pairing_),
+      pace_(clock),
       relay_(relay),
       pairingBase_(std::move(pairingBase)),
       saveDevices_(std::move(saveDevices)),
@@ -160,10 +161,13 @@ ApiStep RemoteApi::Begin(const ApiRequest& request) {
   const HttpStatus status = AccessStatus(request.method, request.target, request.headers, request.local, session);
   ApiStep step;
   ApiResponse& response = step.response;
+  const RouteMatch match = MatchRoute(request.method, request.target);
   if (status != HttpStatus::kOk) {
     response = Error(static_cast<int>(status), StatusMessage(status));
+  } else if (const auto wait = WriteWait(request, match.route, session); wait > std::chrono::milliseconds(0)) {
+    response = Error(429, "Too many changes: wait");
+    response.headers.emplace_back("Retry-After", std::to_string((wait.count() + 999) / 1000));
   } else {
-    const RouteMatch match = MatchRoute(request.method, request.target);
     switch (match.route) {
       case Route::kLogin:
         response = Login(request);
@@ -201,6 +205,14 @@ ApiStep RemoteApi::Begin(const ApiRequest& request) {
   return step;
 }
 
+std::chrono::milliseconds RemoteApi::WriteWait(const ApiRequest& request, Route route,
+                                               const std::optional<Session>& session) {
+  // A login has no session yet, and its own pause; ending a session is
+  // never held back.
+  if (!session || !IsWrite(request.method) || route == Route::kLogin || route == Route::kLogout) return {};
+  return pace_.Write(session->kind == Session::Kind::kOwner ? 0 : session->deviceId);
+}
+
 ApiResponse RemoteApi::Handle(const ApiRequest& request) {
   ApiStep step = Begin(request);
   return step.relayWork ? step.relayWork() : std::move(step.response);
@@ -214,7 +226,10 @@ ApiResponse RemoteApi::Login(const ApiRequest& request) {
   const auto offered = body->find("device");
   const std::string device =
       DeviceName(offered != body->end() && offered->is_string() ? offered->get<std::string>() : std::string());
-  const LoginResult result = login_.Login((*body)["secret"].get<std::string>(), device, request.peer);
+  // The address the connection came in on is one of the PC's own: a local
+  // program that connects from it is the PC, as loopback is.
+  const LoginResult result =
+      login_.Login((*body)["secret"].get<std::string>(), device, request.peer, {request.local.address});
   switch (result.outcome) {
     case LoginResult::Outcome::kLoggedIn: {
       const bool owner = result.login->session.kind == Session::Kind::kOwner;
@@ -228,6 +243,10 @@ ApiResponse RemoteApi::Login(const ApiRequest& request) {
       response.headers.emplace_back("Retry-After", std::to_string(seconds));
       return response;
     }
+    case LoginResult::Outcome::kPeerShut:
+      return JsonResponse(401, {{"error", kPairingShutForPeer}, {"why", "wrongCodesFromHere"}});
+    case LoginResult::Outcome::kShutForAll:
+      return JsonResponse(401, {{"error", kPairingShutForAll}, {"why", "wrongCodesInAll"}});
     case LoginResult::Outcome::kRefused:
       break;
   }
@@ -267,9 +286,12 @@ ApiStep RemoteApi::SetSlot(const ApiRequest& request, int slot, const Session& s
   if (!IsSlotNumber(slot)) return Answered(Error(404, "There is no slot " + std::to_string(slot)));
   const std::optional<Json> body = ObjectBody(request.body);
   if (!body || body->empty()) return Answered(Error(400, "The body is an object of the fields to set"));
-  // The history names who changed the slot.
-  const std::string from = session.kind == Session::Kind::kOwner ? std::string(kOwnerName) : session.deviceName;
-  std::vector<std::string> args = {"--set", std::to_string(slot), "--from", from};
+  // The history names who changed the slot: a device by its number as well
+  // as its name, so that none passes for the user's own page.
+  std::vector<std::string> args = {"--set", std::to_string(slot), "--from", std::string(kOwnerName)};
+  if (session.kind == Session::Kind::kDevice) {
+    args = {"--set", std::to_string(slot), "--from", session.deviceName, "--device", std::to_string(session.deviceId)};
+  }
   std::optional<std::string> channel;
   for (const auto& [name, value] : body->items()) {
     if (name == "file" && IsActionSlot(slot) && Slot(slot).kind == SlotKind::RunFile) {

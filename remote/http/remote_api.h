@@ -10,6 +10,7 @@
 //   GET    /api/schedule     planora --list --json, with "tag": what it says but the clock;
 //   GET    /api/schedule?since=<tag>  just {"clock", "same": tag} while the tag holds (a poll's answer)
 //   PUT    /api/slots/<n>    {"armed": true, "name": "film", "start": "21:30", ...}: the slot as it now stands
+//                             (every session's writes: kWritesPerSecond, kWritesPerMinute; 429 with Retry-After beyond)
 //   POST   /api/pairing      the owner's: {"url", "code", "svg", "expires"}
 //   GET    /api/devices      the owner's: [{"id", "name", "paired", "lastUse"}]
 //   DELETE /api/devices/<id> the owner's
@@ -34,8 +35,10 @@
 #include "ip_address.h"
 #include "login_desk.h"
 #include "pairing_desk.h"
+#include "routes.h"
 #include "schedule_relay.h"
 #include "session_book.h"
+#include "write_pace.h"
 
 namespace planora::remote {
 
@@ -66,6 +69,15 @@ struct ApiStep {
 // The message with which a write of a run-file slot's file is refused: a
 // paired phone must never choose what the PC runs.
 inline constexpr std::string_view kRunFileNotSettable = "A run file is not set from the network";
+
+// Why a login with a pairing's code is refused without a look at the code:
+// the pairing is closed for this peer, or for everyone. The answer's "why"
+// ("wrongCodesFromHere", "wrongCodesInAll") lets the page say it in its own words.
+inline constexpr std::string_view kPairingShutForPeer =
+    "Too many wrong codes from this device: ask for a new pairing on the PC";
+inline constexpr std::string_view kPairingShutForAll =
+    "The pairing was closed after 100 wrong codes from the network: ask for a new pairing on the PC";
+static_assert(kPairingWrongCodesInAll == 100, "kPairingShutForAll names the count");
 
 // Who the history names for a change from the user's own page on the PC.
 inline constexpr std::string_view kOwnerName = "this PC";
@@ -98,6 +110,8 @@ class RemoteApi {
 
  private:
   std::optional<Session> SessionOf(const ApiRequest& request, std::string* token = nullptr);
+  // Zero when the write may go on (and is counted); else the session's wait.
+  std::chrono::milliseconds WriteWait(const ApiRequest& request, Route route, const std::optional<Session>& session);
   ApiResponse Login(const ApiRequest& request);
   ApiResponse Logout(const ApiRequest& request);
   ApiResponse Schedule(std::string_view target) const;
@@ -112,6 +126,7 @@ class RemoteApi {
   SessionBook sessions_;
   PairingDesk pairing_;
   LoginDesk login_;
+  WritePace pace_;
   ScheduleRelay& relay_;
   std::string pairingBase_;
   std::function<void(const std::vector<DeviceRecord>&)> saveDevices_;

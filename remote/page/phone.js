@@ -16,6 +16,12 @@
     deviceName: ["Nome del dispositivo", "Device name"],
     defaultDevice: ["telefono", "phone"],
     pair: ["Collega", "Pair"],
+    // Why a pairing refused this device without a look at its code (the answer's "why").
+    wrongCodesFromHere: ["Troppi codici sbagliati da questo dispositivo: chiedi un nuovo abbinamento sul PC.",
+      "Too many wrong codes from this device: ask for a new pairing on the PC."],
+    wrongCodesInAll: [
+      "L'abbinamento è stato chiuso dopo 100 codici sbagliati dalla rete: chiedi un nuovo abbinamento sul PC.",
+      "The pairing was closed after 100 wrong codes from the network: ask for a new pairing on the PC."],
     devicesTitle: ["Telefoni abbinati", "Paired devices"],
     newPairing: ["Nuovo abbinamento", "New pairing"],
     scanHelp: ["Inquadra il codice QR con il telefono, oppure scrivi il codice sul telefono:",
@@ -502,7 +508,8 @@
       return;
     }
     if (answer.status !== 200) {
-      $("pair-error").textContent = (answer.json && answer.json.error) || String(answer.status);
+      const why = answer.json && answer.json.why;
+      $("pair-error").textContent = why && Object.hasOwn(TEXTS, why) ? t(why) : (answer.json && answer.json.error) || String(answer.status);
       pairSecret = "";
       $("code-field").hidden = false;
       return;

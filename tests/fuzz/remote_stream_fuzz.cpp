@@ -106,6 +106,15 @@ bool IsTime(std::string_view text) {
   return text.size() == 5 || (text[5] == ':' && two(6, 60));
 }
 
+// Where the FIELD=VALUE arguments of a --set from the network begin: after
+// "--set SLOT --from NAME", and a paired device's "--device N" (the user's
+// own page has none).
+std::size_t FirstField(const Args& args) {
+  if (args.size() <= 5 || args[4] != "--device") return 4;
+  PLANORA_FUZZ_CHECK(std::stoi(args[5]) >= 1 && args[5] == std::to_string(std::stoi(args[5])));
+  return 6;
+}
+
 // The running copy as a script: its window holds the fourteen slots and
 // takes a --set whose times read, saving always.
 class ScriptedRelay : public ScheduleRelay {
@@ -126,7 +135,8 @@ class ScriptedRelay : public ScheduleRelay {
     CheckSet(args);
     ++sets;
     Json& slot = listing_["slots"][static_cast<std::size_t>(std::stoi(args[1]) - 1)];
-    for (std::size_t i = 4; i < args.size(); ++i) {
+    const std::size_t first = FirstField(args);
+    for (std::size_t i = first; i < args.size(); ++i) {
       const std::size_t equals = args[i].find('=');
       const std::string field = args[i].substr(0, equals);
       const std::string value = args[i].substr(equals + 1);
@@ -134,7 +144,7 @@ class ScriptedRelay : public ScheduleRelay {
         return {1, QuotedInput(value) + " is not a valid time.\n", true};
       }
     }
-    for (std::size_t i = 4; i < args.size(); ++i) {
+    for (std::size_t i = first; i < args.size(); ++i) {
       const std::size_t equals = args[i].find('=');
       slot[args[i].substr(0, equals)] = args[i].substr(equals + 1);
     }
@@ -152,7 +162,8 @@ class ScriptedRelay : public ScheduleRelay {
     const std::string& from = args[3];
     PLANORA_FUZZ_CHECK(!from.empty() && from.size() <= 64);
     PLANORA_FUZZ_CHECK(!HoldsNetworkControl(from));
-    for (std::size_t i = 4; i < args.size(); ++i) {
+    const std::size_t first = FirstField(args);
+    for (std::size_t i = first; i < args.size(); ++i) {
       const std::string& arg = args[i];
       PLANORA_FUZZ_CHECK(arg.find_first_of("\t\r\n") == std::string::npos);
       const std::string field = arg.substr(0, arg.find('='));

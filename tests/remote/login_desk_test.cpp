@@ -78,5 +78,45 @@ TEST_F(LoginDeskTest, APeerThatFailsOftenWaitsAndTheOthersDoNot) {
   EXPECT_EQ(desk.Login("wrong", "phone", phone).outcome, Outcome::kRefused);
 }
 
+// A local program may fail from any loopback address: all of them are the
+// PC, paused together, while the user's one-time secret is never slowed.
+TEST_F(LoginDeskTest, LocalFailuresPauseThePcButNeverTheOneTimeSecret) {
+  const PairingTicket ticket = pairing.Open();
+  for (int i = 0; i < kFreeLoginFailures; ++i) {
+    const IpAddress local = IpAddress::V4(127, 0, 0, static_cast<std::uint8_t>(2 + i));
+    EXPECT_EQ(desk.Login("wrong", "x", local).outcome, Outcome::kRefused);
+  }
+  EXPECT_EQ(desk.Login(ticket.code, "x", Address("127.9.9.9")).outcome, Outcome::kWait);
+  // The PC's own address on the home network is the PC too.
+  const IpAddress own = Address("192.168.1.20");
+  EXPECT_EQ(desk.Login(ticket.code, "x", own, {own}).outcome, Outcome::kWait);
+  const LoginResult owner = desk.Login(desk.OwnerSecret(), "", pc);
+  ASSERT_EQ(owner.outcome, Outcome::kLoggedIn);
+  EXPECT_EQ(owner.login->session.kind, Session::Kind::kOwner);
+  EXPECT_EQ(desk.Login(ticket.code, "phone", phone).outcome, Outcome::kLoggedIn);
+}
+
+TEST_F(LoginDeskTest, WrongCodesShutThePairingForTheirPeerThenForEveryone) {
+  const PairingTicket ticket = pairing.Open();
+  // Paced as the pauses want it: each attempt when its peer may try.
+  const auto attempt = [&](const std::string& secret, const IpAddress& peer) {
+    for (;;) {
+      const LoginResult result = desk.Login(secret, "phone", peer);
+      if (result.outcome != Outcome::kWait) return result.outcome;
+      clock.Advance(result.retryAfter);
+    }
+  };
+  for (int i = 0; i < kPairingWrongCodesPerPeer; ++i) EXPECT_EQ(attempt("WRONGONE", phone), Outcome::kRefused);
+  EXPECT_EQ(attempt(ticket.code, phone), Outcome::kPeerShut);
+  int wrong = kPairingWrongCodesPerPeer;
+  for (std::uint8_t host = 1; wrong < kPairingWrongCodesInAll; ++host) {
+    for (int i = 0; i < 4 && wrong < kPairingWrongCodesInAll; ++i, ++wrong) {
+      ASSERT_EQ(attempt("WRONGONE", IpAddress::V4(10, 1, 0, host)), Outcome::kRefused);
+    }
+  }
+  EXPECT_EQ(attempt(ticket.code, Address("192.168.1.77")), Outcome::kShutForAll);
+  EXPECT_FALSE(pairing.IsOpen());
+}
+
 }  // namespace
 }  // namespace planora::remote

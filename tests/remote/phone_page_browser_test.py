@@ -23,7 +23,7 @@ import unittest
 # No __pycache__ in the source tree.
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from phone_page_rig import Rig, browser_missing, wait_until  # noqa: E402
+from phone_page_rig import Rig, browser_missing, into_network_of_its_own, offers_from_lan, wait_until  # noqa: E402
 
 ARGS = None
 SKIP = 77
@@ -170,7 +170,7 @@ class PhonePage(unittest.TestCase):
         self.assertTrue(wait_until(lambda: any('slot 3 start "../Vidmora.exe"' in line
                                                for line in self.history_lines(phone)[:3]), 20),
                         self.history_lines(phone))
-        self.assertTrue(any('slot 3 set from "living-room phone"' in line for line in self.history_lines(phone)))
+        self.assertTrue(any('slot 3 set from phone 1 "living-room phone"' in line for line in self.history_lines(phone)))
 
         # Revoked on the PC, the phone is sent back to pairing at its next look.
         owner.refresh()
@@ -221,6 +221,27 @@ class PhonePage(unittest.TestCase):
         self.assertEqual(self.rig.listing()["slots"], before)
         with open(self.rig.registry(), "rb") as registry:
             self.assertEqual(registry.read(), stored)
+
+    def test_a_pairing_that_100_wrong_codes_closed_says_so_on_the_phone(self):
+        why = into_network_of_its_own()
+        if why:
+            self.skipTest(why)
+        self.rig.start_remote()
+        owner = self.owner()
+        url, code = self.new_pairing(owner)
+        # Three wrong codes from each of 33 hosts of the home network, and one more.
+        wrong = code[:-1] + ("Y" if code.endswith("Z") else "Z")
+        offers = [("10.213.10.%d" % (10 + i // 3), wrong) for i in range(100)]
+        self.assertEqual(offers_from_lan(int(self.rig.base.rsplit(":", 1)[1]), offers), [401] * 100)
+        # The phone with the QR code's address is refused, and told why in its own words.
+        phone = self.rig.browser()
+        phone.get(url)
+        self.wait_shown(phone, "#pairing")
+        self.find(phone, "#pair-form button[type=submit]").click()
+        said = "L'abbinamento è stato chiuso dopo 100 codici sbagliati dalla rete: chiedi un nuovo abbinamento sul PC."
+        self.assertTrue(wait_until(lambda: self.find(phone, "#pair-error").text == said),
+                        self.find(phone, "#pair-error").text)
+        self.assertFalse(self.shown(phone, "#schedule"))
 
     def test_an_unpaired_browser_sees_only_the_pairing(self):
         self.rig.start_planora()

@@ -8,6 +8,7 @@ list in the working folder, the registry and the history inside the folder,
 a runtime folder of its own for the copy's socket, no system bus.
 """
 
+import ctypes
 import glob
 import json
 import os
@@ -38,6 +39,76 @@ def wait_until(done, patience=20.0, step=0.05):
             return False
         time.sleep(step)
     return True
+
+
+CLONE_NEWNET = 0x40000000
+
+
+def _ip(*args):
+    return subprocess.run(["ip", *args], capture_output=True).returncode
+
+
+def into_network_of_its_own():
+    """Moves this process (and what it starts from then on) into a network
+    namespace of its own with loopback up; why not, or None when it did."""
+    if os.geteuid() != 0:
+        return "network namespaces need root"
+    if shutil.which("ip") is None or shutil.which("unshare") is None:
+        return "ip or unshare (iproute2, util-linux) is not installed"
+    libc = ctypes.CDLL(None, use_errno=True)
+    if libc.unshare(CLONE_NEWNET) != 0:
+        return "no network namespace: " + os.strerror(ctypes.get_errno())
+    return None if _ip("link", "set", "lo", "up") == 0 else "cannot bring lo up"
+
+
+# Offers each secret as a host of the home network would: from its own
+# address, to the server across the link; prints the statuses as JSON.
+_OFFERS = r"""
+import http.client, json, sys, time
+server, port, offers = sys.argv[1], int(sys.argv[2]), json.loads(sys.argv[3])
+statuses = []
+for source, secret in offers:
+    body = json.dumps({"secret": secret, "device": "phone"})
+    headers = {"Origin": "http://%s:%d" % (server, port), "X-Planora": "1", "Content-Type": "application/json"}
+    for attempt in range(50):  # the link may take a moment to carry its first packets
+        try:
+            connection = http.client.HTTPConnection(server, port, timeout=5, source_address=(source, 0))
+            connection.request("POST", "/api/session", body, headers)
+            statuses.append(connection.getresponse().status)
+            connection.close()
+            break
+        except OSError:
+            time.sleep(0.1)
+    else:
+        statuses.append(0)
+print(json.dumps(statuses))
+"""
+
+
+def offers_from_lan(port, offers, server="10.213.10.1"):
+    """Each (host, secret) of `offers` offered to planora-remote on `port`
+    by that host (10.213.10.x) of a home network: a network namespace of its
+    own, linked to this one (into_network_of_its_own) by a veth pair. The
+    statuses of the answers, in order."""
+    hosts = sorted({host for host, _ in offers})
+    setup = "".join("ip address add %s/24 dev pv1 && " % host for host in hosts)
+    peer = subprocess.Popen(["unshare", "-n", "sh", "-c",
+                             "read go && %sip link set pv1 up && exec /usr/bin/python3 -c \"$0\" \"$@\"" % setup,
+                             _OFFERS, server, str(port), json.dumps(offers)],
+                            stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
+    try:
+        # The peer's shell is in its namespace once unshare has run it.
+        time.sleep(0.2)
+        linked = (_ip("link", "add", "pv0", "type", "veth", "peer", "name", "pv1", "netns", str(peer.pid)) == 0
+                  and _ip("address", "add", server + "/24", "dev", "pv0") == 0 and _ip("link", "set", "pv0", "up") == 0)
+        if not linked:
+            raise RuntimeError("cannot link a second network namespace")
+        out, _ = peer.communicate("go\n", timeout=120)
+        return json.loads(out)
+    finally:
+        if peer.poll() is None:
+            peer.kill()
+            peer.wait()
 
 
 class Rig:

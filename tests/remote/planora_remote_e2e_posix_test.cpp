@@ -4,6 +4,7 @@
 // secret, a phone paired by code whose write fires at its second, and the
 // refusals that keep other pages and other programs out.
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sched.h>
@@ -180,6 +181,94 @@ int RunIp(const std::vector<std::string>& args) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+// Moves the calling thread (the test's, and the processes it starts from
+// then on) into a network namespace of its own with loopback up: "" when it
+// did, else why not (root, unshare or ip missing).
+std::string IntoNetworkOfItsOwn() {
+  if (::geteuid() != 0) return "network namespaces need root";
+  if (::unshare(CLONE_NEWNET) != 0) return std::string("no network namespace: ") + std::strerror(errno);
+  const int lo = RunIp({"link", "set", "lo", "up"});
+  if (lo == -1) return "ip (iproute2) is not installed";
+  return lo == 0 ? "" : "cannot bring lo up";
+}
+
+// Runs what it is given in the calling thread's first network namespace,
+// then goes back: the user's own requests, from the PC, amid a LAN peer's.
+using AtHome = std::function<void(const std::function<void()>&)>;
+
+// Runs `work` on a thread in a second network namespace, linked to the
+// calling thread's (IntoNetworkOfItsOwn) by a veth pair: here `server` on
+// pv0, there each of `peers` on pv1, every address of a /24 (IPv4) or a
+// /64 (IPv6). "" when `work` ran, else why not.
+std::string FromLanPeers(const std::string& server, const std::vector<std::string>& peers,
+                         const std::function<void(const AtHome&)>& work) {
+  const int home = ::open("/proc/thread-self/ns/net", O_RDONLY | O_CLOEXEC);
+  if (home == -1) return "cannot open this thread's network namespace";
+  struct Closer {
+    int fd;
+    ~Closer() { ::close(fd); }
+  } closeHome{home};
+  const auto add = [](const std::string& address, const std::string& device) {
+    return address.find(':') != std::string::npos
+               ? RunIp({"-6", "address", "add", address + "/64", "dev", device, "nodad"})
+               : RunIp({"address", "add", address + "/24", "dev", device});
+  };
+  std::promise<pid_t> peerThread;
+  std::promise<bool> linked;
+  std::string failure;
+  std::thread thread([&] {
+    if (::unshare(CLONE_NEWNET) != 0) {
+      peerThread.set_value(-1);
+      return;
+    }
+    peerThread.set_value(static_cast<pid_t>(::syscall(SYS_gettid)));
+    if (!linked.get_future().get()) return;
+    for (const std::string& address : peers) {
+      if (add(address, "pv1") != 0) {
+        failure = "cannot give pv1 " + address;
+        return;
+      }
+    }
+    if (RunIp({"link", "set", "pv1", "up"}) != 0) {
+      failure = "cannot bring pv1 up";
+      return;
+    }
+    const int away = ::open("/proc/thread-self/ns/net", O_RDONLY | O_CLOEXEC);
+    const AtHome atHome = [&](const std::function<void()>& step) {
+      EXPECT_EQ(::setns(home, CLONE_NEWNET), 0) << std::strerror(errno);
+      step();
+      EXPECT_EQ(::setns(away, CLONE_NEWNET), 0) << std::strerror(errno);
+    };
+    work(atHome);
+    ::close(away);
+  });
+  const pid_t peer = peerThread.get_future().get();
+  if (peer == -1) {
+    thread.join();
+    return "no second network namespace";
+  }
+  if (RunIp({"link", "add", "pv0", "type", "veth", "peer", "name", "pv1", "netns", std::to_string(peer)}) != 0) {
+    linked.set_value(false);
+    thread.join();
+    return "no veth pair can be made";
+  }
+  const bool up = add(server, "pv0") == 0 && RunIp({"link", "set", "pv0", "up"}) == 0;
+  linked.set_value(up);
+  thread.join();
+  return up ? failure : "cannot bring pv0 up with " + server;
+}
+
+// ExchangeBetween, tried again while the link that carries it comes up.
+Reply ExchangeOnNewLink(const std::string& from, const std::string& to, std::uint16_t port,
+                        const std::string& request) {
+  Reply reply;
+  for (int attempt = 0; attempt < 50 && !reply.connected; ++attempt) {
+    if (attempt > 0) std::this_thread::sleep_for(100ms);
+    reply = ExchangeBetween(from, to, port, request);
+  }
+  return reply;
+}
+
 class PlanoraRemote : public test::PlanoraProcessTest {
  protected:
   void TearDown() override {
@@ -304,7 +393,8 @@ TEST_F(PlanoraRemote, APairedPhoneArmsSlot3AndTheViewerStartsAtItsSecond) {
   // The history says who changed it, the fields in the order sent (the
   // test's JSON writes them sorted).
   EXPECT_NE(test::ReadBytes(HistoryPath())
-                .find(" slot 3 set from \"living-room phone\": armed=\"yes\" channel=\"RAI1\" name=\"film\" start=\"" +
+                .find(" slot 3 set from phone 1 \"living-room phone\": armed=\"yes\" channel=\"RAI1\" name=\"film\" "
+                      "start=\"" +
                       Typed(base) + "\" stop=\"" + Typed(Plus(base, 1)) + "\"\n"),
             std::string::npos)
       << test::ReadBytes(HistoryPath());
@@ -351,6 +441,7 @@ TEST_F(PlanoraRemote, BadWritesAreRefusedWithTheWindowsMessageAndChangeNothing) 
   const Reply channel = Ask("PUT", "/api/slots/3", R"({"channel": "Nowhere TV"})", phone);
   EXPECT_EQ(channel.status, 422) << channel.body;
   EXPECT_EQ(Ask("PUT", "/api/slots/7", R"({"name": "x"})", phone).status, 422);
+  std::this_thread::sleep_for(1s);  // within the pace of writes: five a second
   EXPECT_EQ(Ask("PUT", "/api/slots/3", R"({"armed": "yes"})", phone).status, 422);
   EXPECT_EQ(Ask("PUT", "/api/slots/3", "not json", phone).status, 400);
   EXPECT_EQ(test::ReadBytes(RegistryPath()), before);
@@ -891,82 +982,172 @@ TEST_F(PlanoraRemote, PeersFromOutsideTheHomeNetworkAreClosedOnARealLink) {
   }
 }
 
-// A pairing lets one device in, once, by its code or its QR code's secret;
-// five wrong codes close it (from five addresses, none of which the pause
-// after failed logins slows) until the user opens a new one.
-TEST_F(PlanoraRemote, APairingLetsOneDeviceInOnceAndFiveWrongCodesCloseIt) {
+// A pairing lets one device in, once, by its code or its QR code's secret.
+// Wrong codes count per peer: a few from each of many hosts of the home
+// network stop no one; five from one shut the pairing for it alone; 100 in
+// all shut it for everyone, and the answer says why, until the user opens
+// a new one. The peers are hosts of a real link, in a network namespace.
+TEST_F(PlanoraRemote, WrongCodesShutAPairingPerPeerAndOnlyAHundredShutItForEveryone) {
+  if (const std::string why = IntoNetworkOfItsOwn(); !why.empty()) GTEST_SKIP() << why;
   StartRemote();
   owner_ = LogIn(secret_, "");
-  const auto pair = [&] {
-    const Reply pairing = Ask("POST", "/api/pairing", "{}", owner_);
-    EXPECT_EQ(pairing.status, 200) << pairing.body;
-    return pairing.Parsed();
-  };
-  // The code, or the secret, as a device at `from` offers it.
+  const std::string server = "10.213.9.1";
+  std::vector<std::string> peers;
+  for (int i = 0; i < 80; ++i) peers.push_back("10.213.9." + std::to_string(10 + i));
+
+  const std::string skipped = FromLanPeers(server, peers, [&](const AtHome& atHome) {
+    // The owner's, from the PC.
+    const auto pair = [&] {
+      Json ticket;
+      atHome([&] {
+        Reply pairing = Ask("POST", "/api/pairing", "{}", owner_);
+        if (pairing.status == 429) {  // the owner's writes are paced too
+          std::this_thread::sleep_for(std::chrono::seconds(std::stoi(pairing.Header("Retry-After"))));
+          pairing = Ask("POST", "/api/pairing", "{}", owner_);
+        }
+        EXPECT_EQ(pairing.status, 200) << pairing.body;
+        ticket = pairing.Parsed();
+      });
+      return ticket;
+    };
+    // The code, or the secret, as the LAN peer `from` offers it; waited
+    // out when the pause after failed logins holds it.
+    const auto offer = [&](const std::string& secret, const std::string& from) {
+      std::string request = Raw("POST", "/api/session", Json{{"secret", secret}, {"device", "phone"}}.dump());
+      // Host and Origin name the server as the LAN reaches it.
+      const std::string here = HostText();
+      const std::string there = server + ":" + std::to_string(port_);
+      for (std::size_t at = request.find(here); at != std::string::npos; at = request.find(here, at)) {
+        request.replace(at, here.size(), there);
+      }
+      for (;;) {
+        const Reply reply = ExchangeOnNewLink(from, server, port_, request);
+        if (reply.status != 429) return reply;
+        std::this_thread::sleep_for(std::chrono::seconds(std::stoi(reply.Header("Retry-After"))));
+      }
+    };
+    const auto secretOf = [](const Json& ticket) {
+      const std::string url = ticket["url"];
+      return url.substr(url.find('#') + 1);
+    };
+    const auto wrongFor = [](const Json& ticket) {
+      std::string wrong = ticket["code"];
+      wrong.back() = wrong.back() == 'Z' ? 'Y' : 'Z';
+      return wrong;
+    };
+
+    const Json first = pair();
+    const Reply paired = offer(first["code"], peers[0]);
+    EXPECT_EQ(paired.status, 200) << paired.body;
+    EXPECT_EQ(offer(first["code"], peers[1]).status, 401) << "a code counts once";
+    EXPECT_EQ(offer(secretOf(first), peers[2]).status, 401) << "and its secret with it";
+    // A new pairing ends the one before, whose code is now a wrong one.
+    const Json second = pair();
+    const Json third = pair();
+    EXPECT_EQ(offer(second["code"], peers[3]).status, 401);
+
+    // Three wrong codes from each of 30 hosts, 90 in all: the next host pairs.
+    for (int host = 4; host < 34; ++host) {
+      for (int i = 0; i < 3; ++i) EXPECT_EQ(offer(wrongFor(third), peers[host]).status, 401) << peers[host];
+    }
+    const Reply afterNinety = offer(third["code"], peers[34]);
+    EXPECT_EQ(afterNinety.status, 200) << afterNinety.body;
+
+    // Five from one host: its sixth, the right code, is refused; another pairs.
+    const Json fourth = pair();
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(offer(wrongFor(fourth), peers[35]).status, 401) << i;
+    const Reply sixth = offer(fourth["code"], peers[35]);
+    EXPECT_EQ(sixth.status, 401) << sixth.body;
+    EXPECT_EQ(sixth.Parsed()["why"], "wrongCodesFromHere") << sixth.body;
+    const Reply other = offer(fourth["code"], peers[36]);
+    EXPECT_EQ(other.status, 200) << other.body;
+
+    // 100 wrong codes in all, three from each of 33 hosts and one more:
+    // shut for everyone, the right code and the QR code's secret included.
+    const Json fifth = pair();
+    for (int i = 0; i < 100; ++i) {
+      EXPECT_EQ(offer(wrongFor(fifth), peers[37 + i / 3]).status, 401) << i;
+    }
+    const Reply shut = offer(fifth["code"], peers[79]);
+    EXPECT_EQ(shut.status, 401) << shut.body;
+    EXPECT_EQ(shut.Parsed()["why"], "wrongCodesInAll") << shut.body;
+    EXPECT_EQ(shut.Parsed()["error"],
+              "The pairing was closed after 100 wrong codes from the network: ask for a new pairing on the PC");
+    EXPECT_EQ(offer(secretOf(fifth), peers[78]).Parsed()["why"], "wrongCodesInAll");
+    const Json reopened = pair();
+    const Reply again = offer(reopened["code"], peers[79]);
+    EXPECT_EQ(again.status, 200) << again.body;
+  });
+  if (!skipped.empty()) GTEST_SKIP() << skipped;
+  const Reply devices = Ask("GET", "/api/devices", "", owner_);
+  EXPECT_EQ(devices.Parsed().size(), 4U) << devices.body;
+}
+
+// After three failed logins the PC (every loopback address is one peer: any
+// local program may bind any of them) waits a second before it is heard
+// again, even with the right code, and twice as long after its next
+// failure; but the user's one-time secret is never slowed by them.
+TEST_F(PlanoraRemote, FailedLoginsArePausedPerPeerButNeverTheOneTimeSecret) {
+  StartRemote();
   const auto offer = [&](const std::string& secret, const std::string& from) {
     return Exchange(port_, Raw("POST", "/api/session", Json{{"secret", secret}, {"device", "phone"}}.dump()), false, 2s,
                     from);
   };
-  const auto secretOf = [](const Json& ticket) {
-    const std::string url = ticket["url"];
-    return url.substr(url.find('#') + 1);
-  };
-
-  const Json first = pair();
-  const Reply paired = offer(first["code"], "127.0.0.2");
-  EXPECT_EQ(paired.status, 200) << paired.body;
-  EXPECT_EQ(offer(first["code"], "127.0.0.3").status, 401) << "a code counts once";
-  EXPECT_EQ(offer(secretOf(first), "127.0.0.4").status, 401) << "and its secret with it";
-
-  const Json second = pair();
-  const Json third = pair();
-  // A new pairing ends the one before, whose code is now a wrong one.
-  EXPECT_EQ(offer(second["code"], "127.0.0.5").status, 401);
-  std::string wrong = third["code"];
-  wrong.back() = wrong.back() == 'Z' ? 'Y' : 'Z';
-  for (int i = 0; i < 4; ++i) {
-    EXPECT_EQ(offer(wrong, "127.0.0." + std::to_string(10 + i)).status, 401);  // with the one before: five
-  }
-  const Reply closed = offer(third["code"], "127.0.0.20");
-  EXPECT_EQ(closed.status, 401) << "closed by five wrong codes";
-  EXPECT_EQ(offer(secretOf(third), "127.0.0.21").status, 401);
-
-  const Json reopened = pair();
-  const Reply again = offer(reopened["code"], "127.0.0.22");
-  EXPECT_EQ(again.status, 200) << again.body;
-  const Reply devices = Ask("GET", "/api/devices", "", owner_);
-  EXPECT_EQ(devices.Parsed().size(), 2U) << devices.body;
-}
-
-// After three failed logins an address waits a second before it is heard
-// again, even with the right code, and twice as long after its next
-// failure; another address is heard meanwhile.
-TEST_F(PlanoraRemote, FailedLoginsArePausedPerAddress) {
-  StartRemote();
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(offer("guess" + std::to_string(i), "127.0.0.1").status, 401) << i;
   owner_ = LogIn(secret_, "");
   const Reply pairing = Ask("POST", "/api/pairing", "{}", owner_);
   ASSERT_EQ(pairing.status, 200) << pairing.body;
   const std::string code = pairing.Parsed()["code"];
-  const auto offer = [&](const std::string& secret, const std::string& from) {
-    return Exchange(port_, Raw("POST", "/api/session", Json{{"secret", secret}, {"device", "phone"}}.dump()), false, 2s,
-                    from);
-  };
-  const std::string guesser = "127.0.0.30";
-  for (int i = 0; i < 3; ++i) EXPECT_EQ(offer("guess" + std::to_string(i), guesser).status, 401) << i;
-  const Reply paused = offer(code, guesser);
+  const Reply paused = offer(code, "127.0.0.31");
   EXPECT_EQ(paused.status, 429) << paused.body;
   EXPECT_EQ(paused.Header("Retry-After"), "1");
   EXPECT_EQ(paused.Parsed()["error"], "Too many failed logins: wait");
 
   std::this_thread::sleep_for(1100ms);
-  EXPECT_EQ(offer("guess3", guesser).status, 401);  // heard again, and wrong
-  const Reply longer = offer(code, guesser);
+  EXPECT_EQ(offer("guess3", "127.0.0.32").status, 401);  // heard again, and wrong
+  const Reply longer = offer(code, "127.0.0.33");
   EXPECT_EQ(longer.status, 429);
   EXPECT_EQ(longer.Header("Retry-After"), "2");
+}
 
-  // The pauses of one address are not another's; the code still counts.
-  const Reply other = offer(code, "127.0.0.31");
-  EXPECT_EQ(other.status, 200) << other.body;
+// A phone's writes are paced: past five in a second the next is refused
+// with Retry-After, every write counting, one that changes nothing
+// included; and a write that changes nothing leaves the history and the
+// store as they were.
+TEST_F(PlanoraRemote, WritesPastThePaceAreRefusedAndOneThatChangesNothingIsNotWrittenDown) {
+  StartPlanora();
+  StartRemote();
+  const std::string phone = PairAPhone();
+  const Reply set = Ask("PUT", "/api/slots/3", R"({"armed": true, "name": "film"})", phone);
+  ASSERT_EQ(set.status, 200) << set.body;
+  const std::string history = test::ReadBytes(HistoryPath());
+  EXPECT_NE(history.find(" slot 3 set from phone 1 \"living-room phone\": armed=\"yes\" name=\"film\"\n"),
+            std::string::npos)
+      << history;
+  const std::string stored = test::ReadBytes(RegistryPath());
+
+  int answered = 1;
+  Reply refused;
+  for (int i = 0; i < 20 && refused.status == 0; ++i) {
+    const Reply same = Ask("PUT", "/api/slots/3", R"({"name": "film", "armed": true})", phone);
+    if (same.status == 429) {
+      refused = same;
+    } else {
+      EXPECT_EQ(same.status, 200) << same.body;
+      EXPECT_EQ(same.Parsed(), set.Parsed());
+      ++answered;
+    }
+  }
+  ASSERT_EQ(refused.status, 429) << "never refused";
+  EXPECT_GE(answered, 5);
+  EXPECT_EQ(refused.Parsed()["error"], "Too many changes: wait");
+  const int retryAfter = std::stoi(refused.Header("Retry-After"));
+  EXPECT_GE(retryAfter, 1);
+  EXPECT_LE(retryAfter, 60);
+  EXPECT_EQ(test::ReadBytes(HistoryPath()), history);
+  EXPECT_EQ(test::ReadBytes(RegistryPath()), stored);
+  // Reads go on meanwhile.
+  EXPECT_EQ(Ask("GET", "/api/schedule", "", phone).status, 200);
 }
 
 // A hung planora (stopped) holds up the requests that wait for it, and

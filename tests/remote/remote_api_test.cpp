@@ -131,10 +131,12 @@ TEST_F(RemoteApiTest, RefusalsAskTheRunningCopyToSetNothing) {
       {"/api/slots/15", R"({"armed": true})", 404},
   };
   for (const Case& c : cases) {
+    clock.Advance(std::chrono::seconds(1));  // within the pace of writes
     const ApiResponse response = api.Handle(Request("PUT", c.target, c.body));
     EXPECT_EQ(response.status, c.status) << c.target << " " << c.body << ": " << response.body;
   }
   for (const Args& args : relay.asked) EXPECT_EQ(args.front(), "--list") << args.front();
+  clock.Advance(std::chrono::seconds(1));
   const ApiResponse unheld = api.Handle(Request("PUT", "/api/slots/3", R"({"name": "\u0100"})"));
   EXPECT_EQ(Json::parse(unheld.body), (Json{{"error", "'name' cannot reach planora"}}));
   const ApiResponse control = api.Handle(Request("PUT", "/api/slots/3", R"({"channel": "RAI\u20661"})"));
@@ -250,6 +252,53 @@ TEST_F(RemoteApiTest, PairingRevokingAndTheDeviceFile) {
   cookie = owner;
   EXPECT_EQ(api.Handle(Request("DELETE", "/api/session")).status, 200);
   EXPECT_EQ(api.Handle(Request("GET", "/api/schedule")).status, 401);
+}
+
+TEST_F(RemoteApiTest, AWriteOfAPhoneNamesItsNumberAndWritesArePacedPerSession) {
+  ASSERT_EQ(LogIn(api.OwnerSecret()).status, 200);
+  const std::string owner = cookie;
+  const Json ticket = Json::parse(api.Handle(Request("POST", "/api/pairing")).body);
+  ASSERT_EQ(LogIn(ticket["code"]).status, 200);
+  const std::string phone = cookie;
+  clock.Advance(std::chrono::seconds(1));
+
+  EXPECT_EQ(api.Handle(Request("PUT", "/api/slots/3", R"({"armed": true})")).status, 200);
+  ASSERT_EQ(relay.asked.size(), 3U);
+  EXPECT_EQ(relay.asked[1], (Args{"--set", "3", "--from", "phone", "--device", "1", "armed=yes"}));
+  // Every write counts, one refused before it reaches planora included.
+  EXPECT_EQ(api.Handle(Request("PUT", "/api/slots/3", R"({"armed": 1})")).status, 422);
+  relay.setAnswer = {1, "'25:00' is not a valid time.\n", true};
+  EXPECT_EQ(api.Handle(Request("PUT", "/api/slots/3", R"({"start": "25:00"})")).status, 422);
+  relay.setAnswer = {0, "", true};
+  EXPECT_EQ(api.Handle(Request("PUT", "/api/slots/3", R"({"armed": true})")).status, 200);
+  EXPECT_EQ(api.Handle(Request("PUT", "/api/slots/3", R"({"armed": true})")).status, 200);
+  const std::size_t asked = relay.asked.size();
+  clock.Advance(std::chrono::milliseconds(400));
+  const ApiStep sixth = api.Begin(Request("PUT", "/api/slots/3", R"({"armed": true})"));
+  EXPECT_FALSE(sixth.relayWork);
+  EXPECT_EQ(sixth.response.status, 429);
+  EXPECT_EQ(Json::parse(sixth.response.body)["error"], "Too many changes: wait");
+  EXPECT_EQ(sixth.response.headers, (std::vector<std::pair<std::string, std::string>>{{"Retry-After", "1"}}));
+  EXPECT_EQ(relay.asked.size(), asked);
+  // Reads go on; so do the owner's writes, and the phone's own logout.
+  EXPECT_EQ(api.Handle(Request("GET", "/api/schedule")).status, 200);
+  cookie = owner;
+  EXPECT_EQ(api.Handle(Request("PUT", "/api/slots/4", R"({"armed": true})")).status, 200);
+  cookie = phone;
+
+  // A second on, five more; at four a second the minute's 120 run out first.
+  clock.Advance(std::chrono::milliseconds(600));
+  int accepted = 5;
+  while (api.Handle(Request("PUT", "/api/slots/3", R"({"armed": true})")).status == 200) {
+    ++accepted;
+    clock.Advance(std::chrono::milliseconds(250));
+  }
+  EXPECT_EQ(accepted, 120);
+  const ApiResponse full = api.Handle(Request("PUT", "/api/slots/3", R"({"armed": true})"));
+  EXPECT_EQ(full.status, 429);
+  // The first of the minute was 1 s after login; now is 1 s + 1 s + 114 x 0.25 s.
+  EXPECT_EQ(full.headers, (std::vector<std::pair<std::string, std::string>>{{"Retry-After", "31"}}));
+  EXPECT_EQ(api.Handle(Request("DELETE", "/api/session")).status, 200);
 }
 
 // A poll that names the tag of what it has gets the clock alone until

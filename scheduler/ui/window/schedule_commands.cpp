@@ -51,7 +51,8 @@ struct Command {
   int slot = 0;
   std::vector<std::pair<std::string, std::string>> fields;  // in the order given
   bool json = false;                                        // --list --json
-  std::optional<std::string> from = std::nullopt;           // --set N --from DEVICE: a remote change
+  std::optional<std::string> from = std::nullopt;           // --set N --from NAME: a remote change
+  std::optional<int> device = std::nullopt;                 // --set N --from NAME --device N: a phone's
 };
 
 // The fields that --set takes, and the slots that have them.
@@ -89,6 +90,16 @@ int SlotNumber(std::string_view text) {
   return slot;
 }
 
+// A paired device's number, as planora-remote gives them: 1 and on.
+int DeviceNumber(std::string_view text) {
+  int device = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), device);
+  if (text.empty() || error != std::errc{} || end != text.data() + text.size() || device < 1) {
+    throw UsageError("'" + std::string(text) + "' is not a device number");
+  }
+  return device;
+}
+
 Command Parse(const std::vector<std::string>& args) {
   if (args.empty()) throw UsageError("no command");
   for (const std::string& arg : args) {
@@ -108,9 +119,14 @@ Command Parse(const std::vector<std::string>& args) {
   Command command{CommandKind::Set, SlotNumber(args[1]), {}};
   std::size_t firstField = 2;
   if (args[2] == "--from") {
-    if (args.size() < 5) throw UsageError("--set takes a slot, --from DEVICE and at least one FIELD=VALUE");
+    if (args.size() < 5) throw UsageError("--set takes a slot, --from NAME and at least one FIELD=VALUE");
     command.from = args[3];
     firstField = 4;
+    if (args[4] == "--device") {
+      if (args.size() < 7) throw UsageError("--set takes a slot, --from NAME --device N and at least one FIELD=VALUE");
+      command.device = DeviceNumber(args[5]);
+      firstField = 6;
+    }
   }
   for (std::size_t i = firstField; i < args.size(); ++i) {
     const std::string& setting = args[i];
@@ -329,13 +345,25 @@ void LoadStored(ScheduleFields& fields, ReadsKept& reads, const TimeFormat& form
 }
 
 // The history's line of a change from planora-remote, e.g.
-//   2026-12-14 21:29:05 +0100 slot 3 set from "living-room phone": armed="yes" start="21:30"
-// Every value is quoted, so that one holding spaces (`x start=23:00`) can
-// never read as a field of its own.
+//   2026-12-14 21:29:05 +0100 slot 3 set from phone 17 "living-room phone": armed="yes" start="21:30"
+//   2026-12-14 21:29:05 +0100 slot 3 set from "this PC": armed="no"
+// the first a paired device's (its number, then its name), the second the
+// user's own page's: no name a device gives itself turns the one into the
+// other. Every value is quoted, so that one holding spaces (`x start=23:00`)
+// can never read as a field of its own.
 std::string RemoteChangeLine(const ClockReading& now, const Command& command) {
-  std::string what = "slot " + std::to_string(command.slot) + " set from \"" + QuotedText(*command.from) + "\":";
+  const std::string who =
+      command.device ? RemoteDeviceText(*command.device, *command.from) : "\"" + QuotedText(*command.from) + "\"";
+  std::string what = "slot " + std::to_string(command.slot) + " set from " + who + ":";
   for (const auto& [name, value] : command.fields) what += " " + name + "=\"" + QuotedText(value) + "\"";
   return NoteLine({now.local, now.utcOffsetSeconds}, what);
+}
+
+// The summary lines of remote devices' busy hours, owed by now.
+void WriteDueLines(SchedulerWindow& window) {
+  for (const std::string& line : window.remoteChanges().TakeDueLines(window.clock().Read())) {
+    AppendTo(window.history(), line);
+  }
 }
 
 // The --list --json of the running copy: the window's values, unsaved edits
@@ -418,6 +446,8 @@ CommandAnswer CommandAnswerOfText(std::string_view text) {
 }
 
 CommandAnswer AnswerInRunningWindow(SchedulerWindow& window, const std::vector<std::string>& args) {
+  // Whatever the command, the summary lines of hours that have ended.
+  WriteDueLines(window);
   return Answered([&] {
     const Command command = Parse(args);
     if (command.kind == CommandKind::Help || command.kind == CommandKind::Version) return HelpOrVersion(command);
@@ -433,8 +463,18 @@ CommandAnswer AnswerInRunningWindow(SchedulerWindow& window, const std::vector<s
       return CommandAnswer{0, listing};
     }
     const std::vector<Edit> edits = Edits(command);
+    const std::string before = SlotLine(window.schedule(), command.slot);
     for (const Edit& edit : edits) ApplyTo(window, edit);
-    if (command.from) AppendTo(window.history(), RemoteChangeLine(window.clock().Read(), command));
+    if (command.from) {
+      // A remote write that changes nothing is answered, but neither saved
+      // nor written down: a device that repeats itself fills no history.
+      if (SlotLine(window.schedule(), command.slot) == before) return CommandAnswer{0, before};
+      const ClockReading now = window.clock().Read();
+      const bool ownLine =
+          !command.device || window.remoteChanges().Admit(*command.device, *command.from, command.slot, now);
+      WriteDueLines(window);
+      if (ownLine) AppendTo(window.history(), RemoteChangeLine(now, command));
+    }
     try {
       window.SaveOrThrow();
     } catch (const std::exception& error) {
@@ -478,8 +518,10 @@ std::string UsageText() {
          "             with --json as one JSON object, with the channel list and the\n"
          "             newest lines of the history besides\n"
          "  --set      sets fields of slot SLOT (1-14) as if typed in the window, and saves\n"
-         "             (--set SLOT --from DEVICE ... also writes the change to the history,\n"
-         "             as planora-remote does for a device):\n"
+         "             (--set SLOT --from NAME [--device N] ... also writes the change to the\n"
+         "             history, as planora-remote does for the user's page and for paired\n"
+         "             device number N; a change that changes nothing is neither saved\n"
+         "             nor written down):\n"
          "               armed=yes|no                             every slot\n"
          "               name=, start=, stop=, channel=           recording slots 1-6, 11-14\n"
          "               time=                                    slots 7-10\n"

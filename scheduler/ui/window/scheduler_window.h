@@ -21,6 +21,7 @@
 #include "model_fields.h"
 #include "power.h"
 #include "power_keeper.h"
+#include "remote_change_tally.h"
 #include "schedule.h"
 #include "store.h"
 #include "text_encoding.h"
@@ -167,6 +168,9 @@ class SchedulerWindow : private EffectSink {
   const std::vector<std::string>& channels() const { return channels_; }
   // Where the launches are written down; null where nowhere.
   History* history() const { return services_.history; }
+  // The pace of remote devices' history lines: the command answerer's
+  // (schedule_commands.h), kept here, where it outlives every command.
+  RemoteChangeTally& remoteChanges() { return remoteChanges_; }
   const std::function<std::string(std::string_view)>& textToUtf8() const { return services_.textToUtf8; }
   const TimeFormat& format() const { return services_.format; }
   void SetFormat(const TimeFormat& format) { services_.format = format; }
@@ -281,6 +285,7 @@ class SchedulerWindow : private EffectSink {
   // The power requests that the schedule and running_ need, brought in step
   // after every served tick.
   PowerKeeper power_{services_.clock, services_.power, services_.history};
+  RemoteChangeTally remoteChanges_;
   bool clockDisplayShown_ = true;
   // Started minimised: error boxes wait, in order, until the user first sees
   // the window.

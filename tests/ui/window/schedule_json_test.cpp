@@ -1,11 +1,13 @@
 // The schedule as JSON (planora --list --json): its fields read back with a
 // JSON parser, from the running window (unsaved edits, its channel list,
 // its history, a load that failed) and from the store with no copy running;
-// and the history line of a change that planora-remote relays (--from).
+// and the history lines of changes that planora-remote relays (--from,
+// --device), paced per device.
 #include "schedule_json.h"
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <nlohmann/json.hpp>
 
 #include "fake_clock.h"
@@ -268,6 +270,92 @@ TEST_F(WindowJsonTest, ASetFromADeviceIsWrittenToTheHistory) {
   EXPECT_EQ(AnswerInRunningWindow(*window, {"--set", "3", "armed=no"}).exitCode, 0);
   EXPECT_EQ(history.lines.size(), 1U);
   EXPECT_EQ(AnswerWithoutSchedule({"--set", "3", "--from", "phone"})->exitCode, 2);
+}
+
+// A paired device's line carries its number; the user's own page's has
+// none, so that a device that calls itself "this PC" never writes the
+// user's words.
+TEST_F(WindowJsonTest, ADevicesLineNamesItsNumberInAFormTheOwnersCannotTake) {
+  clock.SetReading({{{2026, 12, 14}, At(21, 29, 5)}, 3600, 0, 0});
+  const auto window = MakeWindow();
+  window->StartUp();
+  history.lines.clear();
+  EXPECT_EQ(AnswerInRunningWindow(*window, {"--set", "3", "--from", "this PC", "--device", "17", "armed=yes"}).exitCode,
+            0);
+  EXPECT_EQ(AnswerInRunningWindow(*window, {"--set", "3", "--from", "this PC", "armed=no"}).exitCode, 0);
+  EXPECT_EQ(history.lines, (std::vector<std::string>{
+                               "2026-12-14 21:29:05 +0100 slot 3 set from phone 17 \"this PC\": armed=\"yes\"",
+                               "2026-12-14 21:29:05 +0100 slot 3 set from \"this PC\": armed=\"no\"",
+                           }));
+  for (const std::vector<std::string>& bad : std::vector<std::vector<std::string>>{
+           {"--set", "3", "--from", "p", "--device", "0", "armed=yes"},
+           {"--set", "3", "--from", "p", "--device", "x7", "armed=yes"},
+           {"--set", "3", "--from", "p", "--device", "7"},
+       }) {
+    EXPECT_EQ(AnswerWithoutSchedule(bad)->exitCode, 2) << bad[5];
+  }
+}
+
+// A device that sends what the slot already holds gets the slot's line,
+// and nothing is saved or written down.
+TEST_F(WindowJsonTest, ARemoteSetThatChangesNothingIsNeitherSavedNorWritten) {
+  const auto window = MakeWindow();
+  window->StartUp();
+  history.lines.clear();
+  const std::vector<std::string> set = {"--set", "3", "--from", "phone", "--device", "2", "armed=yes", "start=21:30"};
+  const CommandAnswer first = AnswerInRunningWindow(*window, set);
+  ASSERT_EQ(first.exitCode, 0) << first.text;
+  const int writes = registry.writes;
+  EXPECT_GT(writes, 0);
+  ASSERT_EQ(history.lines.size(), 1U);
+  const std::vector<std::string> same = {"--set",    "3", "--from",         "phone",
+                                         "--device", "2", "start=21:30:00", "armed=yes"};
+  EXPECT_EQ(AnswerInRunningWindow(*window, same), first);
+  EXPECT_EQ(AnswerInRunningWindow(*window, {"--set", "3", "--from", "this PC", "armed=yes"}), first);
+  EXPECT_EQ(registry.writes, writes);
+  EXPECT_EQ(history.lines.size(), 1U);
+}
+
+// Past 60 lines in its hour a device's changes are counted, and summed up
+// in one line once the hour has ended; another device writes on meanwhile.
+TEST_F(WindowJsonTest, PastSixtyLinesAnHourADevicesChangesAreSummedUp) {
+  clock.SetReading({{{2026, 12, 14}, At(21, 0)}, 3600, 0, 0});
+  const auto window = MakeWindow();
+  window->StartUp();
+  history.lines.clear();
+  // Each call arms or disarms the slot: a change every time.
+  std::map<int, bool> armed;
+  const auto toggle = [&](int slot, const std::string& device) {
+    armed[slot] = !armed[slot];
+    const std::string field = armed[slot] ? "armed=yes" : "armed=no";
+    const CommandAnswer answer =
+        AnswerInRunningWindow(*window, {"--set", std::to_string(slot), "--from", "phone", "--device", device, field});
+    EXPECT_EQ(answer.exitCode, 0) << answer.text;
+  };
+  for (int i = 0; i < kRemoteLinesPerHour + 10; ++i) {
+    clock.SetReading({{{2026, 12, 14}, At(21, (10 + i) / 60, (10 + i) % 60)}, 3600, 0, 0});
+    toggle(i < kRemoteLinesPerHour + 5 ? 3 : 5, "17");
+  }
+  EXPECT_EQ(history.lines.size(), static_cast<std::size_t>(kRemoteLinesPerHour));
+  toggle(4, "18");
+  EXPECT_EQ(history.lines.size(), static_cast<std::size_t>(kRemoteLinesPerHour) + 1);
+  EXPECT_NE(history.lines.back().find("from phone 18 \"phone\""), std::string::npos) << history.lines.back();
+
+  // Not before the hour from its first line has ended; then at any command.
+  clock.SetReading({{{2026, 12, 14}, At(21, 59, 59)}, 3600, 0, 0});
+  ListJson(*window);
+  EXPECT_EQ(history.lines.size(), static_cast<std::size_t>(kRemoteLinesPerHour) + 1);
+  clock.SetReading({{{2026, 12, 14}, At(22, 0, 10)}, 3600, 0, 0});
+  ListJson(*window);
+  ASSERT_EQ(history.lines.size(), static_cast<std::size_t>(kRemoteLinesPerHour) + 2);
+  EXPECT_EQ(history.lines.back(),
+            "2026-12-14 22:00:10 +0100 slots 3, 5 set 10 more times from phone 17 \"phone\" in the hour from "
+            "2026-12-14 21:00:10 +0100");
+  ListJson(*window);
+  EXPECT_EQ(history.lines.size(), static_cast<std::size_t>(kRemoteLinesPerHour) + 2) << "once";
+  // A new hour, lines one by one again.
+  toggle(3, "17");
+  EXPECT_NE(history.lines.back().find("slot 3 set from phone 17"), std::string::npos) << history.lines.back();
 }
 
 TEST_F(WindowJsonTest, FromTheStoreWithNoCopyRunning) {
