@@ -462,6 +462,14 @@ TEST_F(PlanoraRemote, ControlCharactersInNamesAndChannelsAreRefusedAndChangeNoth
   const std::string phone = PairAPhone();
   const std::string before = test::ReadBytes(RegistryPath());
   const std::string history = test::ReadBytes(HistoryPath());
+  // Every write counts in the pace of a session's writes: past it, wait as told.
+  const auto put = [&](const std::string& path, const std::string& json) {
+    for (;;) {
+      const Reply reply = Ask("PUT", path, json, phone);
+      if (reply.status != 429) return reply;
+      std::this_thread::sleep_for(std::chrono::seconds(std::stoi(reply.Header("Retry-After"))));
+    }
+  };
 
   // As JSON escapes them: NUL, BEL, tab, ESC, unit separator, DEL, C1 (NEL,
   // CSI, APC), the marks, an embedding, the right-to-left override, isolates.
@@ -470,7 +478,7 @@ TEST_F(PlanoraRemote, ControlCharactersInNamesAndChannelsAreRefusedAndChangeNoth
   for (const std::string& character : refused) {
     for (const std::string field : {"name", "channel"}) {
       const std::string body = "{\"armed\": true, \"" + field + "\": \"RAI" + character + "1\"}";
-      const Reply reply = Ask("PUT", "/api/slots/3", body, phone);
+      const Reply reply = put("/api/slots/3", body);
       EXPECT_EQ(reply.status, 422) << body << ": " << reply.body;
       const std::string expected = character == "\\t" ? "'" + field + "' holds a tab or a line break"
                                                       : "'" + field + "' holds a control character";
@@ -478,24 +486,23 @@ TEST_F(PlanoraRemote, ControlCharactersInNamesAndChannelsAreRefusedAndChangeNoth
     }
   }
   // Bytes that are not UTF-8 (an overlong NUL) are not JSON text.
-  EXPECT_EQ(Ask("PUT", "/api/slots/3",
+  EXPECT_EQ(put("/api/slots/3",
                 "{\"name\": \"a\xC0\x80"
-                "b\"}",
-                phone)
+                "b\"}")
                 .status,
             400);
   EXPECT_EQ(test::ReadBytes(RegistryPath()), before);
   EXPECT_EQ(test::ReadBytes(HistoryPath()), history);
   EXPECT_EQ(Ask("GET", "/api/schedule", "", phone).Parsed()["slots"][2]["armed"], false);
 
-  const Reply badTime = Ask("PUT", "/api/slots/3", R"({"start": "12:00\u0000"})", phone);
+  const Reply badTime = put("/api/slots/3", R"({"start": "12:00\u0000"})");
   EXPECT_EQ(badTime.status, 422) << badTime.body;
   EXPECT_EQ(badTime.Parsed()["error"], "'12:00\\x00' is not a valid time.");
   EXPECT_EQ(test::ReadBytes(RegistryPath()), before);
 
   // Their neighbours are names: a no-break space, a zero-width joiner, a
   // superscript zero, accented letters.
-  const Reply named = Ask("PUT", "/api/slots/3", R"({"name": "l'et\u00e0\u00a0\u00e8\u200d\u2070"})", phone);
+  const Reply named = put("/api/slots/3", R"({"name": "l'et\u00e0\u00a0\u00e8\u200d\u2070"})");
   ASSERT_EQ(named.status, 200) << named.body;
   EXPECT_EQ(named.Parsed()["name"], "l'et\u00e0\u00a0\u00e8\u200d\u2070");
 
