@@ -218,7 +218,7 @@ ApiResponse OwnersWrite(RemoteApi& api, std::string target, std::string_view bod
 void Prepare(RemoteApi& api, Sessions& sessions, std::string_view bytes) {
   sessions.owner = LoginToken(OwnersWrite(api, "/api/session", Json{{"secret", api.OwnerSecret()}}.dump(), ""));
   if (bytes.find("@secret@") == std::string_view::npos && bytes.find("@code@") == std::string_view::npos) return;
-  const Json ticket = Json::parse(OwnersWrite(api, "/api/pairing", "{}", "planora_session=" + sessions.owner).body);
+  const Json ticket = Json::parse(OwnersWrite(api, "/api/pairing", "{}", "Bearer " + sessions.owner).body);
   const std::string url = ticket["url"];
   sessions.secret = url.substr(url.find('#') + 1);
   sessions.code = ticket["code"];
