@@ -240,8 +240,8 @@ ApiResponse RemoteApi::Login(const ApiRequest& request) {
       const planora::remote::Login& login = *result.login;
       const bool owner = login.session.kind == Session::Kind::kOwner;
       const Json expires = login.session.expires ? Json(Milliseconds(*login.session.expires)) : Json(nullptr);
-      return JsonResponse(200,
-                          {{"token", login.token}, {"owner", owner}, {"device", owner ? "" : device}, {"expires", expires}});
+      return JsonResponse(
+          200, {{"token", login.token}, {"owner", owner}, {"device", owner ? "" : device}, {"expires", expires}});
     }
     case LoginResult::Outcome::kWait: {
       ApiResponse response = Error(429, StatusMessage(HttpStatus::kTooManyRequests));

@@ -67,8 +67,10 @@ LoginChannel::LoginChannel(std::function<std::string()> freshLine) : listening_(
 LoginChannel::~LoginChannel() {
   if (listening_->thread.joinable()) {
     const std::uint64_t one = 1;
-    if (::write(listening_->stop, &one, sizeof one) == sizeof one) listening_->thread.join();
-    else listening_->thread.detach();
+    if (::write(listening_->stop, &one, sizeof one) == sizeof one)
+      listening_->thread.join();
+    else
+      listening_->thread.detach();
   }
   if (listening_->stop >= 0) ::close(listening_->stop);
 }

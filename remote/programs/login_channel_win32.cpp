@@ -56,8 +56,8 @@ std::optional<std::string> AskFreshLoginLine() {
   const std::string sid = CurrentUserSid();
   std::optional<std::string> answer;
   try {
-    answer = AskCommandPipe(sid, LoginPipeName(sid), kRequest,
-                            std::chrono::steady_clock::now() + std::chrono::seconds(5));
+    answer =
+        AskCommandPipe(sid, LoginPipeName(sid), kRequest, std::chrono::steady_clock::now() + std::chrono::seconds(5));
   } catch (const std::exception&) {
     throw std::runtime_error("planora-remote does not answer");
   }
