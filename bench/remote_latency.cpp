@@ -20,6 +20,7 @@
 #include <cstdlib>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -84,13 +85,13 @@ class Connection {
 };
 
 std::string Request(const std::string& method, const std::string& path, const std::string& host,
-                    const std::string& cookie, const std::string& body) {
+                    const std::string& token, const std::string& body) {
   std::string request = method + " " + path + " HTTP/1.1\r\nHost: " + host + "\r\n";
   if (method != "GET") {
     request += "Origin: http://" + host + "\r\nX-Planora: 1\r\nContent-Type: application/json\r\n";
     request += "Content-Length: " + std::to_string(body.size()) + "\r\n";
   }
-  if (!cookie.empty()) request += "Cookie: " + cookie + "\r\n";
+  if (!token.empty()) request += "Authorization: Bearer " + token + "\r\n";
   return request + "\r\n" + body;
 }
 
@@ -118,12 +119,15 @@ int main(int argc, char** argv) {
     Connection connection(port);
     const Reply login =
         connection.Exchange(Request("POST", "/api/session", host, "", "{\"secret\": \"" + secret + "\"}"));
-    const std::size_t at = login.head.find("\r\nSet-Cookie: ");
+    // {"token":"<43 letters of base64url>",...}: no JSON reader needed.
+    constexpr std::string_view kTokenKey = "\"token\":\"";
+    const std::size_t at = login.body.find(kTokenKey);
     if (login.status != 200 || at == std::string::npos) {
       std::fprintf(stderr, "login failed: %d %s\n", login.status, login.body.c_str());
       return 1;
     }
-    const std::string cookie = login.head.substr(at + 14, login.head.find(';', at) - at - 14);
+    const std::size_t from = at + kTokenKey.size();
+    const std::string token = login.body.substr(from, login.body.find('"', from) - from);
     const auto timed = [&](const std::string& request) {
       const auto start = std::chrono::steady_clock::now();
       const Reply reply = connection.Exchange(request);
@@ -133,7 +137,7 @@ int main(int argc, char** argv) {
     };
     std::vector<double> reads;
     std::vector<double> writes;
-    const std::string read = Request("GET", "/api/schedule", host, cookie, "");
+    const std::string read = Request("GET", "/api/schedule", host, token, "");
     const std::string path = "/api/slots/" + std::to_string(slot);
     for (int i = 0; i < count; ++i) reads.push_back(timed(read));
     // Writes at the pace that a session is allowed (5 a second, 120 a
@@ -144,7 +148,7 @@ int main(int argc, char** argv) {
       std::this_thread::sleep_until(next);
       next += kWriteSpacing;
       const std::string body = "{\"name\": \"bench " + std::to_string(i) + "\"}";
-      writes.push_back(timed(Request("PUT", path, host, cookie, body)));
+      writes.push_back(timed(Request("PUT", path, host, token, body)));
     }
     Report("read  GET /api/schedule", reads);
     Report(("write PUT " + path).c_str(), writes);

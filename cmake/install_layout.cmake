@@ -55,6 +55,12 @@ if(TARGET planora-remote)
   configure_file(${planora_packaging_source}/planora-remote.desktop.in ${planora_packaging_build}/planora-remote.desktop
                  @ONLY)
   install(FILES ${planora_packaging_build}/planora-remote.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+  # Its log-in entry, for ~/.config/autostart: held from log-in on, its port
+  # is never free for another program to pass for it to a phone. The login
+  # line goes nowhere (a session's log is no place for it); --login gives one.
+  configure_file(${planora_packaging_source}/planora-remote-login.desktop.in
+                 ${planora_packaging_build}/planora-remote-login.desktop @ONLY)
+  install(FILES ${planora_packaging_build}/planora-remote-login.desktop DESTINATION ${planora_data})
 endif()
 file(RELATIVE_PATH planora_link_target ${CMAKE_INSTALL_FULL_BINDIR} ${CMAKE_INSTALL_FULL_LIBEXECDIR}/planora/planora)
 file(MAKE_DIRECTORY ${planora_packaging_build}/bin)

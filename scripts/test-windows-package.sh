@@ -212,7 +212,13 @@ remote_target=$("$root/scripts/lib/lnk_working_folder.py" --target "$programs/pl
   fail "no Start menu shortcut of planora-remote.exe"
 [ "$remote_target" = "$install_windows\\planora-remote.exe" ] ||
   fail "the planora-remote shortcut starts '$remote_target', not '$install_windows\\planora-remote.exe'"
+# The entry that asks the running planora-remote.exe for a fresh login line.
+login_target=$("$root/scripts/lib/lnk_working_folder.py" --target "$programs/planora-remote login.lnk") ||
+  fail "no Start menu shortcut of planora-remote --login"
+[ "$login_target" = "$install_windows\\planora-remote.exe" ] ||
+  fail "the planora-remote login shortcut starts '$login_target', not '$install_windows\\planora-remote.exe'"
 [ ! -e "$startup/planora.lnk" ] || fail "a silent install made a Startup shortcut"
+[ ! -e "$startup/planora-remote.lnk" ] || fail "a silent install made planora-remote's Startup shortcut"
 wine reg query "$key" /v UninstallString >"$tmp/uninstall.txt" 2>&1 || fail "no Add/Remove Programs entry"
 grep -qF "\"$install_windows\\Uninstall.exe\"" "$tmp/uninstall.txt" ||
   fail "the uninstall entry does not name $install_windows\\Uninstall.exe: $(cat "$tmp/uninstall.txt")"
@@ -262,6 +268,7 @@ run_uninstaller || fail "the uninstaller failed (status $?)"
 commands=$(netsh_commands)
 [ "$commands" = "$netsh_delete" ] || fail "the uninstaller ran netsh as: '$commands', not as: '$netsh_delete'"
 [ ! -e "$programs/planora-remote.lnk" ] || fail "the uninstaller left planora-remote's Start menu shortcut"
+[ ! -e "$programs/planora-remote login.lnk" ] || fail "the uninstaller left planora-remote's login shortcut"
 rm -f "$install/Uninstall.exe"
 [ "$(files_in "$install")" = "" ] || fail "after the uninstaller the program folder holds: $(files_in "$install")"
 [ "$(files_in "$folder")" = "canali.txt memo.txt" ] || fail "after the uninstaller the folder holds: $(files_in "$folder")"

@@ -198,4 +198,11 @@ AddressRange ParseAddressRange(std::string_view text) {
   return range;
 }
 
+bool IsLoopback(const IpAddress& address) {
+  static const AddressRange v4 = ParseAddressRange("127.0.0.0/8");
+  static const AddressRange v6 = ParseAddressRange("::1");
+  const IpAddress unmapped = Unmapped(address);
+  return v4.Contains(unmapped) || v6.Contains(unmapped);
+}
+
 }  // namespace planora::remote

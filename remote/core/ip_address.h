@@ -40,6 +40,10 @@ std::string FormatIpAddress(const IpAddress& address);
 // unchanged. Every check takes the address through here first.
 IpAddress Unmapped(const IpAddress& address);
 
+// Whether the address is the PC's own loopback (127.0.0.0/8, ::1), as
+// Unmapped sees it: a peer that can only be a program on this PC.
+bool IsLoopback(const IpAddress& address);
+
 // The addresses whose first `prefixBits` bits equal those of `base`.
 struct AddressRange {
   IpAddress base;  // the bits after the prefix are zero

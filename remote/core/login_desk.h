@@ -1,10 +1,10 @@
 #pragma once
 // The login (POST /api/session): the secret offered is the user's one-time
-// secret, printed at start for the user's own browser on the PC, or the
-// secret or code of the open pairing, which pairs a device. A peer that
-// fails too often waits before it is heard again; the one-time secret is
-// never slowed by anyone's failures, since any local program can fail from
-// loopback, which is the user's own peer too.
+// secret, printed at start and by `planora-remote --login` for the user's
+// own browser on the PC, or the secret or code of the open pairing, which
+// pairs a device. A peer that fails too often waits before it is heard
+// again; the one-time secret is never slowed by anyone's failures, since any
+// local program can fail from loopback, which is the user's own peer too.
 
 #include <chrono>
 #include <optional>
@@ -14,6 +14,7 @@
 
 #include "ip_address.h"
 #include "login_throttle.h"
+#include "owner_secret.h"
 #include "pairing_desk.h"
 #include "session_book.h"
 
@@ -38,11 +39,15 @@ class LoginDesk {
   LoginDesk(WallClock& clock, RandomSource& random, SessionBook& sessions, PairingDesk& pairing);
 
   // The user's one-time secret, for the line "http://127.0.0.1:<port>/#<secret>".
-  const std::string& OwnerSecret() const { return ownerSecret_; }
+  std::string OwnerSecret() { return owner_.Current(); }
+  // A new one in its place (`planora-remote --login`); safe on any thread.
+  std::string FreshOwnerSecret() { return owner_.Fresh(); }
 
   // A login from `peer` offering `secret`, naming itself `deviceName` should
   // it pair. The one-time secret counts only from the PC itself (loopback),
-  // and only once. Failures are counted by PeerKey(peer, ownAddresses).
+  // only once and only for kOwnerSecretLifetime; nobody's failures delay
+  // it, so that no program that fails on purpose holds the user back (256
+  // bits need no pause). Failures are counted by PeerKey(peer, ownAddresses).
   LoginResult Login(std::string_view secret, const std::string& deviceName, const IpAddress& peer,
                     const std::vector<IpAddress>& ownAddresses = {});
 
@@ -54,8 +59,7 @@ class LoginDesk {
   SessionBook& sessions_;
   PairingDesk& pairing_;
   LoginThrottle throttle_;
-  std::string ownerSecret_;
-  bool ownerSecretUsed_ = false;
+  planora::remote::OwnerSecret owner_;
 };
 
 }  // namespace planora::remote

@@ -2,7 +2,7 @@
 // The server's routes, and the status that a request gets before any route
 // does its work: the checks of Host and Origin, the session, the owner's
 // routes, unknown paths and methods. The program resolves the session from
-// the cookie (SessionBook::Find) and hands it in.
+// the Authorization header's token (SessionBook::Find) and hands it in.
 
 #include <optional>
 #include <string_view>

@@ -21,7 +21,7 @@ inline constexpr std::string_view kCodeAlphabet = "23456789ABCDEFGHJKLMNPQRSTUVW
 inline constexpr std::size_t kCodeLength = 8;
 
 // `bytes` in base64url without padding (RFC 4648, section 5): the letters
-// that a URL fragment and a cookie carry as they are.
+// that a URL fragment and an Authorization header carry as they are.
 std::string Base64Url(std::span<const std::uint8_t> bytes);
 
 // A fresh secret of kSecretBytes random bytes, as base64url (43 letters).

@@ -16,6 +16,8 @@ bool SameHash(const TokenHash& a, const TokenHash& b) {
   return ConstantTimeEqual(text(a), text(b));
 }
 
+Instant ExpiryOf(const DeviceRecord& device) { return device.lastUse + kDeviceSessionLifetime; }
+
 }  // namespace
 
 SessionBook::SessionBook(WallClock& clock, RandomSource& random, TokenHasher hasher, std::vector<DeviceRecord> devices)
@@ -45,7 +47,7 @@ Login SessionBook::DeviceLogin(const std::string& deviceName) {
   device.paired = device.lastUse = clock_.Now();
   devices_.push_back(device);
   ++revision_;
-  return {std::move(token), Session{Session::Kind::kDevice, device.id, device.name}};
+  return {std::move(token), Session{Session::Kind::kDevice, device.id, device.name, ExpiryOf(device)}};
 }
 
 void SessionBook::ForgetExpired() {
@@ -72,7 +74,7 @@ std::optional<Session> SessionBook::Find(std::string_view token) {
     match->lastUse = now;
     ++revision_;
   }
-  return Session{Session::Kind::kDevice, match->id, match->name};
+  return Session{Session::Kind::kDevice, match->id, match->name, ExpiryOf(*match)};
 }
 
 bool SessionBook::End(std::string_view token) {

@@ -2,7 +2,8 @@
 // Who is logged in: the user's own page on the PC, whose session lives in
 // memory only, and the paired devices, each with a session token that the
 // server mints at every login and keeps only as a hash, the device's name
-// and its last use. A device unused for 30 days is forgotten.
+// and its last use. A device unused for 30 days is forgotten: each use
+// renews its session, whose expiry every answer to it carries.
 
 #include <chrono>
 #include <cstdint>
@@ -32,10 +33,13 @@ struct Session {
   Kind kind = Kind::kOwner;
   int deviceId = 0;        // a device's; 0 for the owner
   std::string deviceName;  // a device's; empty for the owner
+  // A device's: its last use plus kDeviceSessionLifetime. None for the
+  // owner's, which lasts while the server runs.
+  std::optional<Instant> expires = std::nullopt;
 };
 
 struct Login {
-  std::string token;  // for the cookie; the server keeps only its hash
+  std::string token;  // for the Authorization header; the server keeps only its hash
   Session session;
 };
 

@@ -74,7 +74,8 @@ std::optional<Refusal> RefusalOfHeaders(const HttpRequestParser& parser) {
   }
   // A header that the checks read, given twice: which one counts would be a
   // guess, and another reader may guess otherwise.
-  for (const auto field : {http::field::host, http::field::origin, http::field::content_type}) {
+  for (const auto field :
+       {http::field::host, http::field::origin, http::field::content_type, http::field::authorization}) {
     if (request.count(field) > 1) return Refusal{400, "A header given twice"};
   }
   if (request.count("X-Planora") > 1) return Refusal{400, "A header given twice"};
@@ -100,7 +101,7 @@ ApiRequest ApiRequestOf(const HttpRequestParser& parser, std::string_view body, 
   const auto mark = request.find("X-Planora");
   if (mark != request.end()) api.headers.planoraMark = std::string_view(mark->value().data(), mark->value().size());
   api.headers.contentType = header(http::field::content_type);
-  api.cookie = header(http::field::cookie);
+  api.authorization = header(http::field::authorization);
   api.body = body;
   api.peer = peer;
   api.local = local;

@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "bearer_token.h"
 #include "network_text.h"
 #include "page_files.h"
 #include "qr_code.h"
@@ -9,7 +10,6 @@
 #include "quoted_input.h"
 #include "routes.h"
 #include "schedule.h"
-#include "session_cookie.h"
 
 namespace planora::remote {
 
@@ -138,14 +138,15 @@ RemoteApi::RemoteApi(WallClock& clock, RandomSource& random, TokenHasher hasher,
       savedRevision_(sessions_.DevicesRevision()) {}
 
 std::optional<Session> RemoteApi::SessionOf(const ApiRequest& request, std::string* token) {
-  if (!request.cookie) return std::nullopt;
-  for (std::string_view value : SessionCookieValues(*request.cookie)) {
-    if (std::optional<Session> session = sessions_.Find(value)) {
-      if (token != nullptr) *token = std::string(value);
-      return session;
-    }
-  }
-  return std::nullopt;
+  if (!request.authorization) return std::nullopt;
+  const std::optional<std::string_view> offered = BearerToken(*request.authorization);
+  if (!offered) return std::nullopt;
+  std::optional<Session> session = sessions_.Find(*offered);
+  // The user's own session serves the PC alone: its token, wherever it
+  // went, opens nothing from the home network.
+  if (session && session->kind == Session::Kind::kOwner && !IsLoopback(request.peer)) return std::nullopt;
+  if (session && token != nullptr) *token = std::string(*offered);
+  return session;
 }
 
 HttpStatus RemoteApi::StatusBeforeBody(const ApiRequest& request) {
@@ -158,6 +159,28 @@ HttpStatus RemoteApi::StatusBeforeBody(const ApiRequest& request) {
 ApiStep RemoteApi::Begin(const ApiRequest& request) {
   std::string token;
   const std::optional<Session> session = SessionOf(request, &token);
+  ApiStep step = Routed(request, session, token);
+  SaveDevicesIfChanged();
+  // A phone learns at every answer how long its session now lasts (but
+  // for the answer that ended it).
+  const bool ended = MatchRoute(request.method, request.target).route == Route::kLogout;
+  if (session && session->expires && !ended) {
+    std::pair<std::string, std::string> expires{std::string(kExpiresHeader),
+                                                std::to_string(Milliseconds(*session->expires))};
+    if (step.relayWork) {
+      step.relayWork = [work = std::move(step.relayWork), expires = std::move(expires)] {
+        ApiResponse response = work();
+        response.headers.push_back(expires);
+        return response;
+      };
+    } else {
+      step.response.headers.push_back(std::move(expires));
+    }
+  }
+  return step;
+}
+
+ApiStep RemoteApi::Routed(const ApiRequest& request, const std::optional<Session>& session, const std::string& token) {
   const HttpStatus status = AccessStatus(request.method, request.target, request.headers, request.local, session);
   ApiStep step;
   ApiResponse& response = step.response;
@@ -175,7 +198,6 @@ ApiStep RemoteApi::Begin(const ApiRequest& request) {
       case Route::kLogout:
         sessions_.End(token);
         response = JsonResponse(200, Json::object());
-        response.headers.emplace_back("Set-Cookie", EndedSessionCookie());
         break;
       case Route::kSchedule:
         step.relayWork = [this, target = request.target] { return Schedule(target); };
@@ -201,7 +223,6 @@ ApiStep RemoteApi::Begin(const ApiRequest& request) {
         break;
     }
   }
-  SaveDevicesIfChanged();
   return step;
 }
 
@@ -232,10 +253,11 @@ ApiResponse RemoteApi::Login(const ApiRequest& request) {
       login_.Login((*body)["secret"].get<std::string>(), device, request.peer, {request.local.address});
   switch (result.outcome) {
     case LoginResult::Outcome::kLoggedIn: {
-      const bool owner = result.login->session.kind == Session::Kind::kOwner;
-      ApiResponse response = JsonResponse(200, {{"owner", owner}, {"device", owner ? "" : device}});
-      response.headers.emplace_back("Set-Cookie", SessionCookie(*result.login));
-      return response;
+      const planora::remote::Login& login = *result.login;
+      const bool owner = login.session.kind == Session::Kind::kOwner;
+      const Json expires = login.session.expires ? Json(Milliseconds(*login.session.expires)) : Json(nullptr);
+      return JsonResponse(
+          200, {{"token", login.token}, {"owner", owner}, {"device", owner ? "" : device}, {"expires", expires}});
     }
     case LoginResult::Outcome::kWait: {
       ApiResponse response = Error(429, StatusMessage(HttpStatus::kTooManyRequests));

@@ -5,8 +5,12 @@
 // Origin, the session, the owner's routes); then the route runs, relaying
 // the schedule's reads and writes to the running planora.
 //
-//   POST   /api/session      {"secret": "...", "device": "living-room phone"}: the session cookie
+//   POST   /api/session      {"secret": "...", "device": "living-room phone"}:
+//                            {"token", "owner", "device", "expires"}
 //   DELETE /api/session      ends it
+//   every other /api/ request carries "Authorization: Bearer <token>" (a
+//   Cookie header is never read); a phone's answers carry its session's
+//   renewed expiry in "X-Planora-Expires" (milliseconds since 1970)
 //   GET    /api/schedule     planora --list --json, with "tag": what it says but the clock;
 //   GET    /api/schedule?since=<tag>  just {"clock", "same": tag} while the tag holds (a poll's answer)
 //   PUT    /api/slots/<n>    {"armed": true, "name": "film", "start": "21:30", ...}: the slot as it now stands
@@ -46,7 +50,7 @@ struct ApiRequest {
   std::string method;
   std::string target;
   RequestHeaders headers;
-  std::optional<std::string_view> cookie;
+  std::optional<std::string_view> authorization;
   std::string_view body;
   IpAddress peer;
   LocalEndpoint local;
@@ -82,6 +86,10 @@ static_assert(kPairingWrongCodesInAll == 100, "kPairingShutForAll names the coun
 // Who the history names for a change from the user's own page on the PC.
 inline constexpr std::string_view kOwnerName = "this PC";
 
+// The header of a phone's every answer that tells when its session ends
+// unless it is used again.
+inline constexpr std::string_view kExpiresHeader = "X-Planora-Expires";
+
 class RemoteApi {
  public:
   // `pairingBase` is "http://<address>:<port>", the start of a pairing's URL.
@@ -95,7 +103,9 @@ class RemoteApi {
   void SetPairingBase(std::string pairingBase) { pairingBase_ = std::move(pairingBase); }
 
   // The one-time secret of the owner's line "http://127.0.0.1:<port>/#<secret>".
-  const std::string& OwnerSecret() const { return login_.OwnerSecret(); }
+  std::string OwnerSecret() { return login_.OwnerSecret(); }
+  // A new one in its place, for `planora-remote --login`: safe on any thread.
+  std::string FreshOwnerSecret() { return login_.FreshOwnerSecret(); }
 
   // The status that a request gets before its body is read: kOk when it may
   // go on. A refusal here closes the connection.
@@ -112,6 +122,7 @@ class RemoteApi {
   std::optional<Session> SessionOf(const ApiRequest& request, std::string* token = nullptr);
   // Zero when the write may go on (and is counted); else the session's wait.
   std::chrono::milliseconds WriteWait(const ApiRequest& request, Route route, const std::optional<Session>& session);
+  ApiStep Routed(const ApiRequest& request, const std::optional<Session>& session, const std::string& token);
   ApiResponse Login(const ApiRequest& request);
   ApiResponse Logout(const ApiRequest& request);
   ApiResponse Schedule(std::string_view target) const;

@@ -101,8 +101,35 @@
 
   // --- talking to the server -------------------------------------------
 
+  // The session's token, in the browser's storage of this origin alone
+  // (scheme, host and port): no other port or site can read it, and the
+  // browser sends it nowhere by itself, as it would a cookie. The user's own
+  // page keeps it for the tab (sessionStorage), a phone for good
+  // (localStorage); the server says when a phone's is no longer good.
+  const TOKEN = "planora-token";
+  const stores = () => [window.sessionStorage, window.localStorage];
+  function sessionToken() {
+    try {
+      for (const store of stores()) if (store.getItem(TOKEN)) return store.getItem(TOKEN);
+    } catch (e) { /* storage refused: no session */ }
+    return "";
+  }
+  function keepToken(login) {
+    forgetToken();
+    try {
+      (login.owner ? window.sessionStorage : window.localStorage).setItem(TOKEN, login.token);
+    } catch (e) { /* storage refused: this page's session ends with it */ }
+  }
+  function forgetToken() {
+    try {
+      for (const store of stores()) store.removeItem(TOKEN);
+    } catch (e) { /* nothing kept */ }
+  }
+
   async function api(method, path, body) {
-    const init = { method, headers: {}, credentials: "same-origin" };
+    const init = { method, headers: {}, credentials: "omit" };
+    const token = sessionToken();
+    if (token) init.headers.Authorization = "Bearer " + token;
     if (method !== "GET") {
       init.headers["X-Planora"] = "1";
       init.headers["Content-Type"] = "application/json";
@@ -111,7 +138,11 @@
     const response = await fetch(path, init);
     let json = null;
     try { json = await response.json(); } catch (e) { json = null; }
-    if (response.status === 401 && path !== "/api/session") showPairing();
+    if (response.status === 200 && path === "/api/session" && method === "POST" && json) keepToken(json);
+    if (response.status === 401 && path !== "/api/session") {
+      forgetToken();
+      showPairing();
+    }
     return { status: response.status, json };
   }
 
@@ -561,6 +592,7 @@
 
   async function logout() {
     await api("DELETE", "/api/session");
+    forgetToken();
     showPairing();
   }
 

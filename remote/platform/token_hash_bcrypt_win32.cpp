@@ -14,7 +14,7 @@ namespace {
 
 [[noreturn]] void Failed() { throw std::runtime_error("Cannot compute SHA-256"); }
 
-// The algorithm's provider, opened once: each request hashes the cookie
+// The algorithm's provider, opened once: each request hashes the token
 // that it presents.
 BCRYPT_ALG_HANDLE Sha256Provider() {
   static const BCRYPT_ALG_HANDLE provider = [] {

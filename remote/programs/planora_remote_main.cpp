@@ -3,6 +3,7 @@
 // and write goes to the running copy (command_relay.h).
 //
 //   planora-remote [--port N] [--address A] [--allow RANGE]... [--no-browser]
+//   planora-remote --login [--no-browser]
 
 #include <cerrno>
 #include <chrono>
@@ -12,6 +13,7 @@
 #include <exception>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #ifdef _WIN32
@@ -25,6 +27,7 @@
 #include "command_relay.h"
 #include "device_file.h"
 #include "http_server.h"
+#include "login_channel.h"
 #include "own_addresses.h"
 #include "remote_api.h"
 #include "route_address.h"
@@ -40,11 +43,13 @@ constexpr std::uint16_t kDefaultPort = 8437;
 
 constexpr const char* kUsage =
     "usage: planora-remote [--port N] [--address A] [--allow RANGE]... [--no-browser]\n"
+    "       planora-remote --login [--no-browser]\n"
     "  --port N       the port to listen on (default 8437; 0: any free one)\n"
     "  --address A    the address that a pairing shows to phones (default: that of\n"
     "                 the interface of the default route)\n"
     "  --allow RANGE  answers this range too (e.g. 100.64.0.0/10 of a mesh VPN)\n"
-    "  --no-browser   prints the user's login line without opening a browser\n";
+    "  --no-browser   prints the user's login line without opening a browser\n"
+    "  --login        a fresh login line from the planora-remote that runs\n";
 
 class SystemWallClock final : public WallClock {
  public:
@@ -58,6 +63,7 @@ struct Options {
   std::optional<IpAddress> address;
   std::vector<AddressRange> allow;
   bool browser = true;
+  bool login = false;
 };
 
 // Throws std::invalid_argument with what is wrong.
@@ -85,9 +91,14 @@ Options ParseOptions(const std::vector<std::string>& args) {
       options.allow.push_back(ParseAddressRange(value()));
     } else if (arg == "--no-browser") {
       options.browser = false;
+    } else if (arg == "--login") {
+      options.login = true;
     } else {
       throw std::invalid_argument("unknown option '" + arg + "'");
     }
+  }
+  if (options.login && args.size() > (options.browser ? 1U : 2U)) {
+    throw std::invalid_argument("--login takes --no-browser alone");
   }
   return options;
 }
@@ -99,6 +110,44 @@ int WriteOut(const std::string& text) {
     return errno != 0 ? errno : EIO;
   }
   return 0;
+}
+
+// The user's way in, alone on its line (nothing else goes to standard
+// output), and the same in the browser unless `browser` is false, through a
+// file that only the user can read; the line serves where no browser opens
+// (--no-browser, none installed, a session without a desktop). The
+// browser's file lives as long as `redirect`.
+void ShowLoginLine(const std::string& line, bool browser, RandomSource& random,
+                   std::optional<BrowserRedirect>& redirect) {
+  if (const int error = WriteOut(line + "\n"); error != 0) {
+    std::fprintf(stderr, "planora-remote: cannot write the login line: %s\n", std::strerror(error));
+  }
+  if (!browser) return;
+  try {
+    redirect.emplace(line, random);
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "planora-remote: %s\n", error.what());
+  }
+}
+
+// `planora-remote --login`: a fresh line from the server that runs.
+int LoginAgain(bool browser) {
+  try {
+    const std::optional<std::string> line = AskFreshLoginLine();
+    if (!line) {
+      std::fprintf(stderr, "planora-remote: no planora-remote runs for this user\n");
+      return 1;
+    }
+    SystemRandom random;
+    std::optional<BrowserRedirect> redirect;
+    ShowLoginLine(*line, browser, random, redirect);
+    // The browser's file stays for a browser slow to start, as at start.
+    if (redirect) std::this_thread::sleep_for(kRedirectFileLifetime);
+    return 0;
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "planora-remote: %s\n", error.what());
+    return 1;
+  }
 }
 
 std::string UrlHost(const IpAddress& address) {
@@ -129,6 +178,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "planora-remote: %s\n%s", error.what(), kUsage);
     return 2;
   }
+  if (options.login) return LoginAgain(options.browser);
   try {
     SystemWallClock clock;
     SystemRandom random;
@@ -143,21 +193,16 @@ int main(int argc, char** argv) {
     HttpServer server(port, PeerPolicy(options.allow), api, OwnAddresses);
     port = server.port();
     api.SetPairingBase("http://" + UrlHost(shown) + ":" + std::to_string(port));
-    // The user's own way in, alone on its line: nothing else goes to standard output.
-    const std::string ownUrl = "http://127.0.0.1:" + std::to_string(port) + "/#" + api.OwnerSecret();
-    if (const int error = WriteOut(ownUrl + "\n"); error != 0) {
-      std::fprintf(stderr, "planora-remote: cannot write the login line: %s\n", std::strerror(error));
-    }
-    // The same in the browser, through a file that only the user can read;
-    // the line above serves where no browser opens (--no-browser, none
-    // installed, a session without a desktop), and the server serves on.
+    const std::string ownBase = "http://127.0.0.1:" + std::to_string(port) + "/#";
+    // Whatever befalls the line or the browser, the server serves on.
     std::optional<BrowserRedirect> redirect;
-    if (options.browser) {
-      try {
-        redirect.emplace(ownUrl, random);
-      } catch (const std::exception& error) {
-        std::fprintf(stderr, "planora-remote: %s\n", error.what());
-      }
+    ShowLoginLine(ownBase + api.OwnerSecret(), options.browser, random, redirect);
+    // A fresh line for `planora-remote --login`, on the channel's thread.
+    std::optional<LoginChannel> channel;
+    try {
+      channel.emplace([&api, ownBase] { return ownBase + api.FreshOwnerSecret(); });
+    } catch (const std::exception& error) {
+      std::fprintf(stderr, "planora-remote: no --login: %s\n", error.what());
     }
     server.Run();
   } catch (const std::exception& error) {

@@ -102,7 +102,10 @@ bool WriteMessage(HANDLE pipe, const std::string& message, Clock::time_point dea
 std::string CommandPipeName(const std::string& sid) { return "\\\\.\\pipe\\planora-" + sid; }
 
 CommandPipeServer::CommandPipeServer(const std::string& sid, std::function<void()> wake)
-    : name_(CommandPipeName(sid)), wake_(std::move(wake)) {
+    : CommandPipeServer(sid, CommandPipeName(sid), std::move(wake)) {}
+
+CommandPipeServer::CommandPipeServer(const std::string& sid, std::string name, std::function<void()> wake)
+    : name_(std::move(name)), wake_(std::move(wake)) {
   OnlyUserSecurity only(sid);
   // One instance, kept for the copy's life: while it serves one client the
   // next is told the pipe is busy and waits, and the pipe never vanishes
@@ -236,7 +239,11 @@ bool OurPipe(HANDLE pipe, const std::string& sid) { return OwnerOf(pipe) == sid;
 
 std::optional<std::string> AskCommandPipe(const std::string& sid, const std::string& requestLine,
                                           Clock::time_point deadline) {
-  const std::string name = CommandPipeName(sid);
+  return AskCommandPipe(sid, CommandPipeName(sid), requestLine, deadline);
+}
+
+std::optional<std::string> AskCommandPipe(const std::string& sid, const std::string& name,
+                                          const std::string& requestLine, Clock::time_point deadline) {
   HANDLE pipe = INVALID_HANDLE_VALUE;
   for (;;) {
     // Identification only: a server that is not planora can learn who asks,

@@ -48,6 +48,9 @@ class CommandPipeServer {
   // Makes the pipe and starts listening; `wake` runs on the server's thread
   // whenever a request waits. Throws "Cannot listen on <pipe name>: <reason>".
   CommandPipeServer(const std::string& sid, std::function<void()> wake);
+  // The same at the pipe `name`, of another program of this user's that
+  // answers requests as planora does (planora-remote's).
+  CommandPipeServer(const std::string& sid, std::string name, std::function<void()> wake);
   ~CommandPipeServer();  // StopListening()
   CommandPipeServer(const CommandPipeServer&) = delete;
   CommandPipeServer& operator=(const CommandPipeServer&) = delete;
@@ -91,6 +94,11 @@ class CommandPipeServer {
 // same moment, drops an untaken request before that), and "Cannot reach the
 // running planora: <reason>" when the pipe is there but refuses this process.
 std::optional<std::string> AskCommandPipe(const std::string& sid, const std::string& requestLine,
+                                          std::chrono::steady_clock::time_point deadline);
+// The same at the pipe `name` (a CommandPipeServer's of that name), owned by
+// the user with `sid` or taken for none.
+std::optional<std::string> AskCommandPipe(const std::string& sid, const std::string& name,
+                                          const std::string& requestLine,
                                           std::chrono::steady_clock::time_point deadline);
 
 }  // namespace planora

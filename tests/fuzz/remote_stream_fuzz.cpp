@@ -183,15 +183,10 @@ class ScriptedRelay : public ScheduleRelay {
   Json listing_ = {{"running", true}, {"loadFailed", false}, {"channels", {"RAI1", "La 7"}}, {"slots", Json::array()}};
 };
 
-// The session's token out of a login's Set-Cookie.
-std::string CookieToken(const ApiResponse& response) {
-  for (const auto& [name, value] : response.headers) {
-    if (name == "Set-Cookie") {
-      const std::size_t equals = value.find('=');
-      return value.substr(equals + 1, value.find(';') - equals - 1);
-    }
-  }
-  return {};
+// The session's token out of a login's answer.
+std::string LoginToken(const ApiResponse& response) {
+  const Json body = Json::parse(response.body, nullptr, false);
+  return body.is_object() && body.contains("token") ? body["token"].get<std::string>() : std::string();
 }
 
 // The sessions that the stream may use: the owner's, a phone's that the
@@ -215,14 +210,14 @@ std::vector<DeviceRecord> DeviceFile(const Sessions& sessions) {
 }
 
 // A write of the owner's page on the PC itself, which must succeed.
-ApiResponse OwnersWrite(RemoteApi& api, std::string target, std::string_view body, std::string_view cookie) {
+ApiResponse OwnersWrite(RemoteApi& api, std::string target, std::string_view body, std::string_view authorization) {
   ApiRequest request;
   request.method = "POST";
   request.target = std::move(target);
   const std::string host = HostText(kLoopback);
   const std::string origin = "http://" + host;
   request.headers = {host, origin, "1", "application/json"};
-  if (!cookie.empty()) request.cookie = cookie;
+  if (!authorization.empty()) request.authorization = authorization;
   request.body = body;
   request.peer = kLoopback.address;
   request.local = kLoopback;
@@ -234,9 +229,9 @@ ApiResponse OwnersWrite(RemoteApi& api, std::string target, std::string_view bod
 // The owner logs in; a pairing is opened only for a stream that names it
 // (drawing its QR code takes most of a run).
 void Prepare(RemoteApi& api, Sessions& sessions, std::string_view bytes) {
-  sessions.owner = CookieToken(OwnersWrite(api, "/api/session", Json{{"secret", api.OwnerSecret()}}.dump(), ""));
+  sessions.owner = LoginToken(OwnersWrite(api, "/api/session", Json{{"secret", api.OwnerSecret()}}.dump(), ""));
   if (bytes.find("@secret@") == std::string_view::npos && bytes.find("@code@") == std::string_view::npos) return;
-  const Json ticket = Json::parse(OwnersWrite(api, "/api/pairing", "{}", "planora_session=" + sessions.owner).body);
+  const Json ticket = Json::parse(OwnersWrite(api, "/api/pairing", "{}", "Bearer " + sessions.owner).body);
   const std::string url = ticket["url"];
   sessions.secret = url.substr(url.find('#') + 1);
   sessions.code = ticket["code"];
@@ -284,7 +279,7 @@ void CheckAnswer(const ApiResponse& answer) {
   PLANORA_FUZZ_CHECK(json || answer.status == 200);
   if (json && !answer.body.empty()) PLANORA_FUZZ_CHECK(!Json::parse(answer.body, nullptr, false).is_discarded());
   for (const auto& [name, value] : answer.headers) {
-    PLANORA_FUZZ_CHECK(name == "Set-Cookie" || name == "Retry-After");
+    PLANORA_FUZZ_CHECK(name == kExpiresHeader || name == "Retry-After");
     PLANORA_FUZZ_CHECK(value.find_first_of(std::string_view("\r\n\0", 3)) == std::string::npos);
   }
 }
@@ -333,10 +328,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const bool head = parser.get().method() == http::verb::head;
     const int setsBefore = relay.sets;
     ApiRequest before = ApiRequestOf(parser, "", kPhone, kHomeAddress);
-    std::string cookie;
-    if (before.cookie) {
-      cookie = Substituted(*before.cookie, sessions, api.OwnerSecret());
-      before.cookie = cookie;
+    std::string authorization;
+    if (before.authorization) {
+      authorization = Substituted(*before.authorization, sessions, api.OwnerSecret());
+      before.authorization = authorization;
     }
     if (api.StatusBeforeBody(before) != HttpStatus::kOk) {
       const ApiResponse answer = api.Handle(before);
@@ -353,12 +348,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     const std::string body = Substituted(parser.get().body(), sessions, api.OwnerSecret());
     ApiRequest request = ApiRequestOf(parser, body, kPhone, kHomeAddress);
-    request.cookie = before.cookie;
+    request.authorization = before.authorization;
     const ApiResponse answer = api.Handle(request);
     CheckAnswer(answer);
     if (relay.sets != setsBefore) {
       // Only our page's writes, with a session, reach the running copy.
-      PLANORA_FUZZ_CHECK(request.method == "PUT" && request.cookie && request.headers.origin);
+      PLANORA_FUZZ_CHECK(request.method == "PUT" && request.authorization && request.headers.origin);
       PLANORA_FUZZ_CHECK(request.headers.planoraMark == "1");
     }
     // A phone never logs in as the owner.

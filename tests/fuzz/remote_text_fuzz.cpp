@@ -1,14 +1,17 @@
 // The texts that planora-remote reads from the network and from disk: an
-// address, an address range, a Host, a Cookie header, a request's path, a
-// slot's name, the device file; and any text up to the QR code's capacity
-// as a QR code.
+// address, an address range, a Host, an Authorization header, a request's
+// path, a slot's name, the device file; and any text up to the QR code's
+// capacity as a QR code.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 
+#include "bearer_token.h"
 #include "device_record.h"
 #include "fuzz_support.h"
 #include "host_and_origin.h"
@@ -16,7 +19,6 @@
 #include "network_text.h"
 #include "qr_code.h"
 #include "routes.h"
-#include "session_cookie.h"
 
 namespace planora::fuzz {
 namespace {
@@ -53,10 +55,11 @@ void CheckHost(std::string_view text) {
   PLANORA_FUZZ_CHECK(text.ends_with(":8437"));
 }
 
-void CheckCookies(std::string_view text) {
-  for (std::string_view value : SessionCookieValues(text)) {
-    PLANORA_FUZZ_CHECK(!value.empty());
-    PLANORA_FUZZ_CHECK(value.find(';') == std::string_view::npos);
+void CheckAuthorization(std::string_view text) {
+  if (const std::optional<std::string_view> token = BearerToken(text)) {
+    PLANORA_FUZZ_CHECK(!token->empty());
+    PLANORA_FUZZ_CHECK(std::ranges::all_of(*token, [](char c) { return c > ' ' && c < 0x7f; }));
+    PLANORA_FUZZ_CHECK(text.find(*token) != std::string_view::npos);
   }
 }
 
@@ -119,7 +122,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   CheckAddress(bytes);
   CheckRange(bytes);
   CheckHost(bytes);
-  CheckCookies(bytes);
+  CheckAuthorization(bytes);
   CheckRoute(bytes);
   CheckNetworkText(bytes);
   CheckDeviceFile(bytes);

@@ -37,6 +37,38 @@ TEST_F(LoginDeskTest, TheOneTimeSecretLetsTheOwnerInOnceFromThePcAlone) {
   EXPECT_EQ(desk.Login(desk.OwnerSecret(), "ignored", Address("::1")).outcome, Outcome::kRefused);
 }
 
+// A line left in a terminal's scroll-back or a browser's history is good
+// for ten minutes at most; `planora-remote --login` makes a fresh one, which
+// puts every older one out of force.
+TEST_F(LoginDeskTest, TheOneTimeSecretExpiresAfterTenMinutesAndAFreshOneReplacesIt) {
+  const std::string first = desk.OwnerSecret();
+  clock.Advance(kOwnerSecretLifetime);
+  EXPECT_EQ(desk.Login(first, "", pc).outcome, Outcome::kRefused);
+
+  const std::string fresh = desk.FreshOwnerSecret();
+  EXPECT_EQ(fresh.size(), 43U);
+  EXPECT_NE(fresh, first);
+  EXPECT_EQ(desk.OwnerSecret(), fresh);
+  const std::string fresher = desk.FreshOwnerSecret();
+  EXPECT_EQ(desk.Login(fresh, "", pc).outcome, Outcome::kRefused);  // replaced
+  clock.Advance(kOwnerSecretLifetime - std::chrono::milliseconds(1));
+  EXPECT_EQ(desk.Login(fresher, "", pc).outcome, Outcome::kLoggedIn);
+  EXPECT_EQ(desk.Login(fresher, "", pc).outcome, Outcome::kRefused);  // once
+}
+
+// Any local program can fail logins from every loopback address: the
+// user's own secret never waits for that.
+TEST_F(LoginDeskTest, NobodysFailuresDelayTheOwnersSecret) {
+  for (const std::string peer : {"127.0.0.1", "127.0.0.9", "::1"}) {
+    for (int i = 0; i < 3 * kFreeLoginFailures; ++i) desk.Login("wrong", "", Address(peer));
+    ASSERT_EQ(desk.Login("wrong", "", Address(peer)).outcome, Outcome::kWait) << peer;
+  }
+  EXPECT_EQ(desk.Login(desk.OwnerSecret(), "", pc).outcome, Outcome::kLoggedIn);
+  EXPECT_EQ(desk.Login(desk.FreshOwnerSecret(), "", Address("::1")).outcome, Outcome::kLoggedIn);
+  // The phone's pause stands.
+  EXPECT_EQ(desk.Login("wrong", "", pc).outcome, Outcome::kWait);
+}
+
 TEST_F(LoginDeskTest, APairingsSecretOrCodePairsTheDevice) {
   const PairingTicket first = pairing.Open();
   const LoginResult byQr = desk.Login(first.secret, "living-room phone", phone);

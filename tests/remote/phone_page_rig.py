@@ -200,7 +200,7 @@ class Rig:
 
     def browser(self, language="it-IT,it", width=390, height=844):
         """Headless Chromium at a phone's size, preferring `language`; a
-        browser of its own, with its own cookies. Chromium runs as root in
+        browser of its own, with its own storage. Chromium runs as root in
         CI, hence --no-sandbox."""
         from selenium import webdriver
         from selenium.webdriver.chrome.service import Service

@@ -36,6 +36,7 @@
 
 #include "file_bytes.h"
 #include "locale_format.h"
+#include "own_tmp_posix.h"
 #include "planora_process.h"
 #include "schedule_samples.h"
 #include "system_clock.h"
@@ -301,31 +302,43 @@ class PlanoraRemote : public test::PlanoraProcessTest {
 
   std::string HostText() const { return "127.0.0.1:" + std::to_string(port_); }
 
+  // `planora-remote --login --no-browser` with `extra` in its environment:
+  // its exit status; what it printed goes to `out` and `err`.
+  int LoginAgain(std::string& out, std::string& err, const std::vector<std::string>& extra = {}) {
+    pid_t login = 0;
+    Spawn(login, extra, root_ / "login-err.txt", {"--login", "--no-browser"}, root_ / "login-out.txt",
+          PLANORA_REMOTE_BINARY);
+    const int status = WaitForExit(login, 20s);
+    out = StandardError(root_ / "login-out.txt");
+    err = StandardError(root_ / "login-err.txt");
+    return status;
+  }
+
   // A request as our own page sends it: Host, Origin, X-Planora, JSON.
   std::string Raw(const std::string& method, const std::string& path, const std::string& body = "",
-                  const std::string& cookie = "", const std::string& extra = "") const {
+                  const std::string& token = "", const std::string& extra = "") const {
     std::string request = method + " " + path + " HTTP/1.1\r\nHost: " + HostText() + "\r\n";
     if (method != "GET" && method != "HEAD") {
       request += "Origin: http://" + HostText() + "\r\nX-Planora: 1\r\nContent-Type: application/json\r\n";
       request += "Content-Length: " + std::to_string(body.size()) + "\r\n";
     }
-    if (!cookie.empty()) request += "Cookie: " + cookie + "\r\n";
+    if (!token.empty()) request += "Authorization: Bearer " + token + "\r\n";
     return request + extra + "Connection: close\r\n\r\n" + body;
   }
 
   Reply Ask(const std::string& method, const std::string& path, const std::string& body = "",
-            const std::string& cookie = "") const {
-    return Exchange(port_, Raw(method, path, body, cookie));
+            const std::string& token = "") const {
+    return Exchange(port_, Raw(method, path, body, token));
   }
 
-  // Logs in with `secret`; the session's cookie ("planora_session=...").
+  // Logs in with `secret`; the session's token, which the answer carries
+  // and no cookie does.
   std::string LogIn(const std::string& secret, const std::string& device) {
     const Reply reply = Ask("POST", "/api/session", Json{{"secret", secret}, {"device", device}}.dump());
     EXPECT_EQ(reply.status, 200) << reply.head << reply.body;
-    const std::string cookie = reply.Header("Set-Cookie");
-    EXPECT_NE(cookie.find("; HttpOnly"), std::string::npos) << cookie;
-    EXPECT_NE(cookie.find("; SameSite=Strict"), std::string::npos) << cookie;
-    return cookie.substr(0, cookie.find(';'));
+    EXPECT_EQ(reply.Header("Set-Cookie"), "") << reply.head;
+    const Json answer = Json::parse(reply.body, nullptr, false);
+    return answer.is_object() && answer.contains("token") ? answer["token"].get<std::string>() : std::string();
   }
 
   // The owner's session, then a phone paired by the typed code.
@@ -522,8 +535,8 @@ TEST_F(PlanoraRemote, RequestsThatOurPageDoesNotSendAreRefused) {
   const std::string owner = LogIn(secret_, "");
   const std::string put = R"({"armed": true})";
   const auto write = [&](const std::string& headers, const std::string& body = R"({"armed": true})") {
-    return "PUT /api/slots/3 HTTP/1.1\r\nHost: " + HostText() + "\r\nCookie: " + owner + "\r\n" + headers +
-           "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
+    return "PUT /api/slots/3 HTTP/1.1\r\nHost: " + HostText() + "\r\nAuthorization: Bearer " + owner + "\r\n" +
+           headers + "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
   };
   const std::string origin = "Origin: http://" + HostText() + "\r\n";
   const std::string mark = "X-Planora: 1\r\n";
@@ -539,17 +552,24 @@ TEST_F(PlanoraRemote, RequestsThatOurPageDoesNotSendAreRefused) {
       {"no X-Planora", write(origin + json), 403},
       {"a form body", write(origin + mark + "Content-Type: application/x-www-form-urlencoded\r\n", "armed=yes"), 403},
       {"a foreign Host",
-       "GET /api/schedule HTTP/1.1\r\nHost: planora.example:" + std::to_string(port_) + "\r\nCookie: " + owner +
-           "\r\n\r\n",
+       "GET /api/schedule HTTP/1.1\r\nHost: planora.example:" + std::to_string(port_) + "\r\nAuthorization: Bearer " +
+           owner + "\r\n\r\n",
        421},
       {"no session", "GET /api/schedule HTTP/1.1\r\nHost: " + HostText() + "\r\n\r\n", 401},
       {"two Host headers",
-       "GET /api/schedule HTTP/1.1\r\nHost: " + HostText() + "\r\nHost: planora.example\r\nCookie: " + owner +
-           "\r\n\r\n",
+       "GET /api/schedule HTTP/1.1\r\nHost: " + HostText() + "\r\nHost: planora.example\r\nAuthorization: Bearer " +
+           owner + "\r\n\r\n",
        400},
       {"two Origin headers", write(origin + "Origin: http://evil.example\r\n" + mark + json), 400},
-      {"a stolen cookie", "GET /api/schedule HTTP/1.1\r\nHost: " + HostText() + "\r\nCookie: planora_session=x\r\n\r\n",
+      {"a stolen token", "GET /api/schedule HTTP/1.1\r\nHost: " + HostText() + "\r\nAuthorization: Bearer x\r\n\r\n",
        401},
+      // A cookie is never read: not even the session's own token in one.
+      {"the token as a cookie",
+       "GET /api/schedule HTTP/1.1\r\nHost: " + HostText() + "\r\nCookie: planora_session=" + owner + "\r\n\r\n", 401},
+      {"two Authorization headers",
+       "GET /api/schedule HTTP/1.1\r\nHost: " + HostText() + "\r\nAuthorization: Bearer " + owner +
+           "\r\nAuthorization: Bearer x\r\n\r\n",
+       400},
       {"Content-Length with Transfer-Encoding",
        "POST /api/session HTTP/1.1\r\nHost: " + HostText() + "\r\n" + origin + mark + json +
            "Content-Length: 4\r\nTransfer-Encoding: chunked\r\n\r\n0\r\n\r\n",
@@ -878,6 +898,9 @@ TEST_F(PlanoraRemote, PeersFromOutsideTheHomeNetworkAreClosedOnARealLink) {
   if (lo == -1) GTEST_SKIP() << "ip (iproute2) is not installed";
   ASSERT_EQ(lo, 0);
   StartRemote();
+  // The user's own session and a phone's, made on the PC: from the far end
+  // of the link, the phone's opens, the owner's nothing.
+  const std::string phone = PairAPhone();
 
   // A second planora-remote to which the user named the VPN mesh's range.
   pid_t named = 0;
@@ -927,6 +950,9 @@ TEST_F(PlanoraRemote, PeersFromOutsideTheHomeNetworkAreClosedOnARealLink) {
   std::promise<pid_t> peerThread;
   std::promise<bool> linked;
   std::vector<Reply> replies(std::size(cases));
+  // With the owner's token: the schedule, the devices, a new pairing; then
+  // the phone's.
+  std::vector<Reply> withTokens(4);
   std::string peerFailure;
   std::thread peers([&] {
     if (::unshare(CLONE_NEWNET) != 0) {
@@ -958,6 +984,17 @@ TEST_F(PlanoraRemote, PeersFromOutsideTheHomeNetworkAreClosedOnARealLink) {
         std::this_thread::sleep_for(100ms);
       }
     }
+    const std::string host = "10.213.7.1:" + std::to_string(port_);
+    const auto get = [&](const std::string& path, const std::string& token) {
+      return "GET " + path + " HTTP/1.1\r\nHost: " + host + "\r\nAuthorization: Bearer " + token + "\r\n\r\n";
+    };
+    const std::string pair = "POST /api/pairing HTTP/1.1\r\nHost: " + host + "\r\nOrigin: http://" + host +
+                             "\r\nX-Planora: 1\r\nContent-Type: application/json\r\nAuthorization: Bearer " + owner_ +
+                             "\r\nContent-Length: 2\r\n\r\n{}";
+    const std::string asked[] = {get("/api/schedule", owner_), get("/api/devices", owner_), pair,
+                                 get("/api/schedule", phone)};
+    for (std::size_t i = 0; i < std::size(asked); ++i)
+      withTokens[i] = ExchangeBetween("10.213.7.2", "10.213.7.1", port_, asked[i]);
   });
   const pid_t peer = peerThread.get_future().get();
   if (peer == -1) {
@@ -987,6 +1024,11 @@ TEST_F(PlanoraRemote, PeersFromOutsideTheHomeNetworkAreClosedOnARealLink) {
       EXPECT_EQ(reply.received, "") << what;
     }
   }
+  for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(withTokens[i].status, 401) << i << ": " << withTokens[i].received;
+  EXPECT_TRUE(withTokens[3].connected);
+  EXPECT_NE(withTokens[3].status, 401) << "the phone's gets past the session: " << withTokens[3].received;
+  // On the PC, the owner's token still serves.
+  EXPECT_EQ(Ask("GET", "/api/devices", "", owner_).status, 200);
 }
 
 // A pairing lets one device in, once, by its code or its QR code's secret.
@@ -1232,7 +1274,7 @@ TEST_F(PlanoraRemote, TheBrowserOpensTheOneTimeUrlThroughAFileForTheUserAlone) {
   EXPECT_EQ(StandardError(root_ / "remote-out.txt"), url + "\n");
   EXPECT_EQ(StandardError(root_ / "remote-err.txt"), "");
   // The page's secret lets the browser in, once.
-  EXPECT_EQ(LogIn(secret_, "").substr(0, 16), "planora_session=");
+  EXPECT_EQ(LogIn(secret_, "").size(), 43U);
 
   EXPECT_TRUE(fs::exists(file));
   ASSERT_EQ(kill(remote_, SIGTERM), 0);
@@ -1261,6 +1303,65 @@ TEST_F(PlanoraRemote, ALoginLineThatCannotBeWrittenIsToldAndTheServerServesOn) {
   EXPECT_EQ(Ask("GET", "/").status, 200);
   int status = 0;
   EXPECT_EQ(waitpid(remote_, &status, WNOHANG), 0) << "ended with status " << status;
+}
+
+// `planora-remote --login` asks the running server, over a socket in the
+// user's private folder, for a fresh one-time line, printed alone; the line
+// printed at start is out of force from then on. With no server running it
+// says so.
+TEST_F(PlanoraRemote, LoginGivesAFreshLineFromTheRunningServer) {
+  StartRemote();
+  std::string out, err;
+  ASSERT_EQ(LoginAgain(out, err), 0) << err;
+  EXPECT_EQ(err, "");
+  const std::string prefix = "http://127.0.0.1:" + std::to_string(port_) + "/#";
+  ASSERT_TRUE(out.starts_with(prefix)) << out;
+  ASSERT_EQ(out.find('\n'), out.size() - 1) << "one line alone";
+  const std::string fresh = out.substr(prefix.size(), out.size() - prefix.size() - 1);
+  EXPECT_EQ(fresh.size(), 43U);
+  EXPECT_NE(fresh, secret_);
+  EXPECT_EQ(test::Mode((runtime_ / "planora").string()) & 0777, 0700U);
+  EXPECT_TRUE(test::FileExists((runtime_ / "planora" / "remote.socket").string()));
+
+  EXPECT_EQ(Ask("POST", "/api/session", Json{{"secret", secret_}}.dump()).status, 401);  // replaced
+  const std::string owner = LogIn(fresh, "");
+  EXPECT_EQ(Ask("GET", "/api/devices", "", owner).status, 200);
+  EXPECT_EQ(Ask("POST", "/api/session", Json{{"secret", fresh}}.dump()).status, 401);  // once
+  // A second server of the same user serves on, without the channel.
+  pid_t second = 0;
+  Spawn(second, {}, root_ / "second-err.txt", {"--port", "0", "--no-browser"}, root_ / "second-out.txt",
+        PLANORA_REMOTE_BINARY);
+  EXPECT_TRUE(WaitUntil([&] { return StandardError(root_ / "second-err.txt").ends_with("\n"); }));
+  EXPECT_EQ(StandardError(root_ / "second-err.txt"),
+            "planora-remote: no --login: another planora-remote answers --login for this user\n");
+  kill(second, SIGTERM);
+  EXPECT_EQ(WaitForExit(second, 10s), 0);
+  ASSERT_EQ(LoginAgain(out, err), 0) << err;
+  EXPECT_TRUE(out.starts_with(prefix)) << out;
+
+  ASSERT_EQ(kill(remote_, SIGTERM), 0);
+  EXPECT_EQ(WaitForExit(remote_, 10s), 0);
+  EXPECT_EQ(LoginAgain(out, err), 1);
+  EXPECT_EQ(out, "");
+  EXPECT_EQ(err, "planora-remote: no planora-remote runs for this user\n");
+}
+
+// From another session of the user (an ssh session without the desktop's
+// XDG_RUNTIME_DIR, or the other way round), --login finds the server where
+// a planora command line finds planora.
+TEST_F(PlanoraRemote, LoginFromAnotherSessionFindsTheServer) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root for a mount namespace";
+  pid_t login = 0;
+  test::OwnTmp tmp(root_, {&remote_, &login});
+  if (!tmp.made()) GTEST_SKIP() << "no mount namespace of the test's own";
+  StartRemote({"--no-browser"}, {"XDG_RUNTIME_DIR"});
+  const std::string inTmp = "/tmp/planora-" + std::to_string(::geteuid());
+  EXPECT_TRUE(test::FileExists(inTmp + "/remote.socket"));
+  std::string out, err;
+  ASSERT_EQ(LoginAgain(out, err), 0) << err;  // with XDG_RUNTIME_DIR
+  EXPECT_TRUE(out.starts_with("http://127.0.0.1:" + std::to_string(port_) + "/#")) << out;
+  ASSERT_EQ(LoginAgain(out, err, {"XDG_RUNTIME_DIR"}), 0) << err;
+  EXPECT_TRUE(out.starts_with("http://127.0.0.1:" + std::to_string(port_) + "/#")) << out;
 }
 
 TEST_F(PlanoraRemote, WithNoCopyRunningReadsComeFromTheStoreAndWritesAreRefused) {

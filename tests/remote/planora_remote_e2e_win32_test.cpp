@@ -166,17 +166,50 @@ class PlanoraRemoteWin32 : public PlanoraWin32 {
       request += "Origin: http://" + HostText() + "\r\nX-Planora: 1\r\nContent-Type: application/json\r\n";
       request += "Content-Length: " + std::to_string(body.size()) + "\r\n";
     }
-    if (!cookie_.empty()) request += "Cookie: " + cookie_ + "\r\n";
+    if (!token_.empty()) request += "Authorization: Bearer " + token_ + "\r\n";
     return Exchange(port_, request + "Connection: close\r\n\r\n" + body);
   }
 
-  void LogIn() {
-    const Reply reply = Ask("POST", "/api/session", Json{{"secret", secret_}, {"device", ""}}.dump());
+  // The owner's login with `secret` (the line's unless given): the
+  // session's token, from the answer.
+  void LogIn(const std::string& secret = {}) {
+    const Reply reply =
+        Ask("POST", "/api/session", Json{{"secret", secret.empty() ? secret_ : secret}, {"device", ""}}.dump());
     ASSERT_EQ(reply.status, 200) << reply.head << reply.body;
-    const std::size_t at = reply.head.find("\r\nSet-Cookie: ");
-    ASSERT_NE(at, std::string::npos) << reply.head;
-    const std::string cookie = reply.head.substr(at + 14, reply.head.find("\r\n", at + 14) - at - 14);
-    cookie_ = cookie.substr(0, cookie.find(';'));
+    EXPECT_EQ(reply.head.find("\r\nSet-Cookie: "), std::string::npos) << reply.head;
+    token_ = reply.Parsed()["token"];
+  }
+
+  // `planora-remote.exe --login --no-browser`: its exit status, and its
+  // output (standard output and error together) in `out`.
+  DWORD LoginAgain(std::string& out) {
+    const std::string file = root_ + "\\login-out.txt";
+    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+    HANDLE output = CreateFileA(file.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
+                                CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    EXPECT_NE(output, INVALID_HANDLE_VALUE);
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+    startup.hStdOutput = output;
+    startup.hStdError = output;
+    std::string commandLine = std::string("\"") + PLANORA_REMOTE_EXE + "\" --login --no-browser";
+    PROCESS_INFORMATION login{};
+    const bool started = CreateProcessA(PLANORA_REMOTE_EXE, commandLine.data(), nullptr, nullptr, TRUE,
+                                        DETACHED_PROCESS, nullptr, work_.c_str(), &startup, &login);
+    CloseHandle(output);
+    EXPECT_TRUE(started) << GetLastError();
+    if (!started) return 99;
+    DWORD status = 99;
+    EXPECT_EQ(WaitForSingleObject(login.hProcess, 20'000), WAIT_OBJECT_0);
+    GetExitCodeProcess(login.hProcess, &status);
+    CloseHandle(login.hProcess);
+    CloseHandle(login.hThread);
+    // Written in text mode: "\r\n" ends each line.
+    out = ReadText(file);
+    std::erase(out, '\r');
+    return status;
   }
 
   // Starts planora.exe with a schedule whose slot 12 has a name in the ANSI
@@ -194,7 +227,7 @@ class PlanoraRemoteWin32 : public PlanoraWin32 {
   PROCESS_INFORMATION remote_{};
   std::uint16_t port_ = 0;
   std::string secret_;
-  std::string cookie_;
+  std::string token_;
   std::string deviceFile_;
 };
 
@@ -308,22 +341,42 @@ TEST_F(PlanoraRemoteWin32, WithPlanoraNotRunningReadsComeFromTheStoreAndWritesAr
   const Json ticket = pairing.Parsed();
   EXPECT_TRUE(ticket["url"].get<std::string>().starts_with("http://")) << ticket["url"];
   EXPECT_NE(ticket["url"].get<std::string>().find(":" + std::to_string(port_) + "/pair#"), std::string::npos);
-  const std::string owner = cookie_;
-  cookie_.clear();
+  const std::string owner = token_;
+  token_.clear();
   const Reply phone =
       Ask("POST", "/api/session", Json{{"secret", ticket["code"]}, {"device", "kitchen tablet"}}.dump());
   ASSERT_EQ(phone.status, 200) << phone.body;
-  const std::string setCookie = "\r\nSet-Cookie: planora_session=";
-  const std::size_t at = phone.head.find(setCookie);
-  ASSERT_NE(at, std::string::npos) << phone.head;
-  const std::string token = phone.head.substr(at + setCookie.size(), phone.head.find(';', at) - at - setCookie.size());
-  cookie_ = "planora_session=" + token;
+  const std::string token = phone.Parsed()["token"];
+  token_ = token;
   EXPECT_EQ(Ask("GET", "/api/schedule").Parsed()["slots"][11]["name"], "citt\xC3\xA0");
   const std::string devices = ReadText(deviceFile_);
   EXPECT_NE(devices.find("kitchen tablet"), std::string::npos) << devices;
   EXPECT_EQ(devices.find(token), std::string::npos) << "the token itself is kept";
   EXPECT_FALSE(fs::exists(deviceFile_ + ".new"));
-  cookie_ = owner;
+  token_ = owner;
+}
+
+// `planora-remote --login` asks the running server over the user's own
+// pipe (made and owner-checked as planora's is) for a fresh line, which
+// puts the first one out of force; with no server, it says so.
+TEST_F(PlanoraRemoteWin32, LoginGivesAFreshLineOverTheUsersPipe) {
+  ASSERT_NO_FATAL_FAILURE(StartRemote());
+  std::string out;
+  ASSERT_EQ(LoginAgain(out), 0U) << out;
+  const std::string prefix = "http://127.0.0.1:" + std::to_string(port_) + "/#";
+  ASSERT_TRUE(out.starts_with(prefix)) << out;
+  ASSERT_EQ(out.find('\n'), out.size() - 1) << "one line alone: " << out;
+  const std::string fresh = out.substr(prefix.size(), out.size() - prefix.size() - 1);
+  EXPECT_EQ(fresh.size(), 43U) << ::testing::PrintToString(out);
+  EXPECT_NE(fresh, secret_);
+  EXPECT_EQ(Ask("POST", "/api/session", Json{{"secret", secret_}, {"device", ""}}.dump()).status, 401);
+  ASSERT_NO_FATAL_FAILURE(LogIn(fresh));
+  EXPECT_EQ(Ask("GET", "/api/devices").status, 200);
+
+  TerminateProcess(remote_.hProcess, 99);
+  WaitForSingleObject(remote_.hProcess, 10'000);
+  EXPECT_EQ(LoginAgain(out), 1U);
+  EXPECT_EQ(out, "planora-remote: no planora-remote runs for this user\n");
 }
 
 }  // namespace

@@ -54,22 +54,39 @@ class RemoteApiTest : public ::testing::Test {
       request.headers.planoraMark = "1";
       request.headers.contentType = "application/json";
     }
-    if (!cookie.empty()) request.cookie = cookie;
+    if (!token.empty()) {
+      authorization = "Bearer " + token;
+      request.authorization = authorization;
+    }
     request.body = body;
     request.peer = *ParseIpAddress("127.0.0.1");
     request.local = {*ParseIpAddress("127.0.0.1"), 8437};
     return request;
   }
 
-  // Logs in with `secret` and keeps the session's cookie.
+  // Logs in with `secret` and keeps the session's token.
   ApiResponse LogIn(const std::string& secret) {
-    cookie.clear();
+    token.clear();
     const std::string body = Json{{"secret", secret}, {"device", "phone"}}.dump();
     ApiResponse response = api.Handle(Request("POST", "/api/session", body));
-    for (const auto& [name, value] : response.headers) {
-      if (name == "Set-Cookie") cookie = value.substr(0, value.find(';'));
-    }
+    if (response.status == 200) token = Json::parse(response.body)["token"];
     return response;
+  }
+
+  // A header of `response`; empty when it has none.
+  static std::string Header(const ApiResponse& response, std::string_view name) {
+    for (const auto& [key, value] : response.headers) {
+      if (key == name) return value;
+    }
+    return {};
+  }
+
+  // Pairs a phone from the owner's session: its token.
+  std::string PairPhone() {
+    const Json ticket = Json::parse(api.Handle(Request("POST", "/api/pairing")).body);
+    const std::string url = ticket["url"];
+    EXPECT_EQ(LogIn(url.substr(url.find('#') + 1)).status, 200);
+    return token;
   }
 
   test::FakeWallClock clock;
@@ -85,7 +102,8 @@ class RemoteApiTest : public ::testing::Test {
                 [this](const std::vector<DeviceRecord>& devices) { saved.push_back(devices); }};
   std::string host = "127.0.0.1:8437";
   std::string origin = "http://127.0.0.1:8437";
-  std::string cookie;
+  std::string token;
+  std::string authorization;  // what Request() points at
 };
 
 TEST_F(RemoteApiTest, ASlotsFieldsGoToTheRunningCopyAsTheCommandLinesSet) {
@@ -210,16 +228,107 @@ TEST_F(RemoteApiTest, OnlyTheSchedulesRoutesAreLeftToTheRelay) {
     EXPECT_FALSE(step.relayWork) << c.target;
     EXPECT_EQ(step.response.status, c.status) << c.target << ": " << step.response.body;
   }
-  cookie.clear();
+  token.clear();
   const ApiStep unknown = api.Begin(Request("GET", "/api/schedule"));
   EXPECT_FALSE(unknown.relayWork);
   EXPECT_EQ(unknown.response.status, 401);
   EXPECT_EQ(relay.asked.size(), 4U);
 }
 
+// The login answers the token, which every request then carries as
+// "Authorization: Bearer"; no cookie is set, so none is there for the
+// browser to send to another port of the same address.
+TEST_F(RemoteApiTest, TheLoginAnswersATokenThatTheAuthorizationHeaderCarries) {
+  const ApiResponse login = LogIn(api.OwnerSecret());
+  ASSERT_EQ(login.status, 200);
+  const Json body = Json::parse(login.body);
+  EXPECT_EQ(body["token"].get<std::string>().size(), 43U);
+  EXPECT_EQ(body["owner"], true);
+  EXPECT_EQ(body["device"], "");
+  EXPECT_TRUE(body["expires"].is_null());  // while the server runs
+  EXPECT_TRUE(Header(login, "Set-Cookie").empty());
+
+  const std::string owner = token;
+  const struct {
+    std::string header;
+    int status;
+  } cases[] = {
+      {"Bearer " + owner, 200},
+      {"bearer  " + owner + " ", 200},
+      {"BEARER\t" + owner, 200},
+      {owner, 401},
+      {"Basic " + owner, 401},
+      {"Bearer", 401},
+      {"Bearer " + owner + " extra", 401},
+      {"Bearer " + owner.substr(1), 401},
+      {"planora_session=" + owner, 401},
+  };
+  for (const auto& c : cases) {
+    ApiRequest request = Request("GET", "/api/devices");
+    request.authorization = c.header;
+    EXPECT_EQ(api.Handle(request).status, c.status) << c.header;
+  }
+}
+
+// The owner's token from a peer on the home network opens nothing, not even
+// the schedule: wherever it went, it serves the PC alone.
+TEST_F(RemoteApiTest, TheOwnersTokenServesThePcAlone) {
+  ASSERT_EQ(LogIn(api.OwnerSecret()).status, 200);
+  const std::string owner = token;
+  const std::string phone = PairPhone();
+  // A GET of `target` with `withToken` from `peer`, arrived on `local`.
+  const auto status = [&](const std::string& withToken, const std::string& peer, const std::string& local,
+                          const std::string& target) {
+    token = withToken;
+    host = (local.find(':') == std::string::npos ? local : "[" + local + "]") + ":8437";
+    ApiRequest request = Request("GET", target);
+    request.peer = *ParseIpAddress(peer);
+    request.local = {*ParseIpAddress(local), 8437};
+    return api.Handle(request).status;
+  };
+  for (const std::string peer : {"192.168.1.30", "::ffff:192.168.1.30", "192.168.1.20", "10.0.0.7"}) {
+    EXPECT_EQ(status(owner, peer, "192.168.1.20", "/api/schedule"), 401) << peer;
+    EXPECT_EQ(status(owner, peer, "192.168.1.20", "/api/devices"), 401) << peer;
+    EXPECT_EQ(status(phone, peer, "192.168.1.20", "/api/schedule"), 200) << peer;
+  }
+  EXPECT_EQ(status(owner, "fd00::31", "fd00::20", "/api/schedule"), 401);
+  for (const std::string peer : {"127.0.0.1", "127.3.2.1", "::ffff:127.0.0.1"}) {
+    EXPECT_EQ(status(owner, peer, "127.0.0.1", "/api/devices"), 200) << peer;
+  }
+  EXPECT_EQ(status(owner, "::1", "::1", "/api/devices"), 200);
+}
+
+// A phone's session lasts 30 days from its last use: each use renews it,
+// and each answer says until when.
+TEST_F(RemoteApiTest, APhonesAnswersCarryItsRenewedExpiry) {
+  ASSERT_EQ(LogIn(api.OwnerSecret()).status, 200);
+  const std::string owner = token;
+  const Json ticket = Json::parse(api.Handle(Request("POST", "/api/pairing")).body);
+  const std::string url = ticket["url"];
+  const ApiResponse paired = LogIn(url.substr(url.find('#') + 1));
+  ASSERT_EQ(paired.status, 200);
+  const std::string phone = token;
+  const auto expiry = [&] { return (clock.Now() + kDeviceSessionLifetime).time_since_epoch().count(); };
+  EXPECT_EQ(Json::parse(paired.body)["expires"], expiry());
+  for (int month = 0; month < 3; ++month) {
+    clock.Advance(kDeviceSessionLifetime - std::chrono::days(1));
+    const ApiResponse read = api.Handle(Request("GET", "/api/schedule"));
+    ASSERT_EQ(read.status, 200) << month;
+    EXPECT_EQ(Header(read, kExpiresHeader), std::to_string(expiry())) << month;
+  }
+  const ApiResponse refused = api.Handle(Request("PUT", "/api/slots/99", R"({"armed": true})"));
+  EXPECT_EQ(Header(refused, kExpiresHeader), std::to_string(expiry()));
+  token = owner;
+  EXPECT_TRUE(Header(api.Handle(Request("GET", "/api/devices")), kExpiresHeader).empty());
+  // Unused for 30 days: gone.
+  clock.Advance(kDeviceSessionLifetime);
+  token = phone;
+  EXPECT_EQ(api.Handle(Request("GET", "/api/schedule")).status, 401);
+}
+
 TEST_F(RemoteApiTest, PairingRevokingAndTheDeviceFile) {
   ASSERT_EQ(LogIn(api.OwnerSecret()).status, 200);
-  const std::string owner = cookie;
+  const std::string owner = token;
   const ApiResponse pairing = api.Handle(Request("POST", "/api/pairing"));
   ASSERT_EQ(pairing.status, 200);
   const Json ticket = Json::parse(pairing.body);
@@ -230,26 +339,26 @@ TEST_F(RemoteApiTest, PairingRevokingAndTheDeviceFile) {
 
   const std::string secret = ticket["url"].get<std::string>().substr(ticket["url"].get<std::string>().find('#') + 1);
   ASSERT_EQ(LogIn(secret).status, 200);
-  const std::string phone = cookie;
+  const std::string phone = token;
   ASSERT_EQ(saved.size(), 1U);
   EXPECT_EQ(saved.back()[0].name, "phone");
   EXPECT_EQ(LogIn(secret).status, 401);  // single use
 
-  cookie = phone;
+  token = phone;
   EXPECT_EQ(api.Handle(Request("GET", "/api/schedule")).status, 200);
   EXPECT_EQ(api.Handle(Request("POST", "/api/pairing")).status, 403);
-  cookie = owner;
+  token = owner;
   const ApiResponse devices = api.Handle(Request("GET", "/api/devices"));
   ASSERT_EQ(devices.status, 200);
   const int id = Json::parse(devices.body)[0]["id"];
   EXPECT_EQ(api.Handle(Request("DELETE", "/api/devices/" + std::to_string(id))).status, 200);
   EXPECT_TRUE(saved.back().empty());
   EXPECT_EQ(api.Handle(Request("DELETE", "/api/devices/" + std::to_string(id))).status, 404);
-  cookie = phone;
+  token = phone;
   EXPECT_EQ(api.Handle(Request("GET", "/api/schedule")).status, 401);
 
   // Logging out ends the owner's session.
-  cookie = owner;
+  token = owner;
   EXPECT_EQ(api.Handle(Request("DELETE", "/api/session")).status, 200);
   EXPECT_EQ(api.Handle(Request("GET", "/api/schedule")).status, 401);
 }
