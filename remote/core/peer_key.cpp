@@ -3,15 +3,6 @@
 #include <algorithm>
 
 namespace planora::remote {
-namespace {
-
-bool IsLoopback(const IpAddress& address) {
-  static const AddressRange v4 = ParseAddressRange("127.0.0.0/8");
-  static const AddressRange v6 = ParseAddressRange("::1/128");
-  return v4.Contains(address) || v6.Contains(address);
-}
-
-}  // namespace
 
 std::string PeerKey(const IpAddress& peer, std::span<const IpAddress> ownAddresses) {
   const IpAddress address = Unmapped(peer);

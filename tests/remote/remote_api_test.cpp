@@ -363,12 +363,20 @@ TEST_F(RemoteApiTest, PairingRevokingAndTheDeviceFile) {
   EXPECT_EQ(api.Handle(Request("GET", "/api/schedule")).status, 401);
 }
 
+// The Retry-After of a refusal, among the answer's other headers.
+std::string RetryAfter(const ApiResponse& response) {
+  for (const auto& [name, value] : response.headers) {
+    if (name == "Retry-After") return value;
+  }
+  return "(none)";
+}
+
 TEST_F(RemoteApiTest, AWriteOfAPhoneNamesItsNumberAndWritesArePacedPerSession) {
   ASSERT_EQ(LogIn(api.OwnerSecret()).status, 200);
-  const std::string owner = cookie;
+  const std::string owner = token;
   const Json ticket = Json::parse(api.Handle(Request("POST", "/api/pairing")).body);
   ASSERT_EQ(LogIn(ticket["code"]).status, 200);
-  const std::string phone = cookie;
+  const std::string phone = token;
   clock.Advance(std::chrono::seconds(1));
 
   EXPECT_EQ(api.Handle(Request("PUT", "/api/slots/3", R"({"armed": true})")).status, 200);
@@ -387,13 +395,13 @@ TEST_F(RemoteApiTest, AWriteOfAPhoneNamesItsNumberAndWritesArePacedPerSession) {
   EXPECT_FALSE(sixth.relayWork);
   EXPECT_EQ(sixth.response.status, 429);
   EXPECT_EQ(Json::parse(sixth.response.body)["error"], "Too many changes: wait");
-  EXPECT_EQ(sixth.response.headers, (std::vector<std::pair<std::string, std::string>>{{"Retry-After", "1"}}));
+  EXPECT_EQ(RetryAfter(sixth.response), "1");
   EXPECT_EQ(relay.asked.size(), asked);
   // Reads go on; so do the owner's writes, and the phone's own logout.
   EXPECT_EQ(api.Handle(Request("GET", "/api/schedule")).status, 200);
-  cookie = owner;
+  token = owner;
   EXPECT_EQ(api.Handle(Request("PUT", "/api/slots/4", R"({"armed": true})")).status, 200);
-  cookie = phone;
+  token = phone;
 
   // A second on, five more; at four a second the minute's 120 run out first.
   clock.Advance(std::chrono::milliseconds(600));
@@ -406,7 +414,7 @@ TEST_F(RemoteApiTest, AWriteOfAPhoneNamesItsNumberAndWritesArePacedPerSession) {
   const ApiResponse full = api.Handle(Request("PUT", "/api/slots/3", R"({"armed": true})"));
   EXPECT_EQ(full.status, 429);
   // The first of the minute was 1 s after login; now is 1 s + 1 s + 114 x 0.25 s.
-  EXPECT_EQ(full.headers, (std::vector<std::pair<std::string, std::string>>{{"Retry-After", "31"}}));
+  EXPECT_EQ(RetryAfter(full), "31");
   EXPECT_EQ(api.Handle(Request("DELETE", "/api/session")).status, 200);
 }
 
