@@ -396,13 +396,12 @@ LRESULT CALLBACK Win32SchedulerWindow::WindowProc(HWND window, UINT message, WPA
     self->window_ = window;
   }
   if (self == nullptr) return DefWindowProcA(window, message, wParam, lParam);
-  // Every handler ends here: no error crosses into Windows.
-  try {
-    return self->Handle(message, wParam, lParam);
-  } catch (const std::exception& error) {
-    self->ShowError(ErrorBoxText(error.what()));
-    return 0;
-  }
+  // Every handler ends in the logic's boundary: an exception that crossed
+  // into Windows through a window procedure would be undefined. The error's
+  // box waits for the user's first look, as every box of a start minimised.
+  LRESULT result = 0;
+  self->logic_.Guarded([&] { result = self->Handle(message, wParam, lParam); });
+  return result;
 }
 
 LRESULT CALLBACK Win32SchedulerWindow::ForwardingProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
@@ -423,11 +422,7 @@ LRESULT CALLBACK Win32SchedulerWindow::PickerProc(HWND window, UINT message, WPA
   const LRESULT result = DefSubclassProc(window, message, wParam, lParam);
   if (message == DTM_SETSYSTEMTIME && wParam == GDT_VALID && result != 0) {
     auto* self = reinterpret_cast<Win32SchedulerWindow*>(data);
-    try {
-      self->OnPickerChanged(window, PickerTime(window));
-    } catch (const std::exception& error) {
-      self->ShowError(ErrorBoxText(error.what()));
-    }
+    self->logic_.Guarded([&] { self->OnPickerChanged(window, PickerTime(window)); });
   }
   return result;
 }
@@ -649,13 +644,15 @@ int Win32SchedulerWindow::Run(int showCommand) {
   // at its time, between two messages.
   MSG message;
   while (true) {
-    try {
-      if (!ticker_->WaitForMessage()) return 1;
-    } catch (const std::exception& error) {
-      // The tick's handler boundary, as any window message's.
-      ShowError(ErrorBoxText(error.what()));
-      continue;
-    }
+    // The tick's handler boundary, as any window message's.
+    bool waited = true;
+    bool failed = true;
+    logic_.Guarded([&] {
+      waited = ticker_->WaitForMessage();
+      failed = false;
+    });
+    if (failed) continue;
+    if (!waited) return 1;
     if (!PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) continue;
     if (message.message == WM_QUIT) return static_cast<int>(message.wParam);
     if (HandleTab(message)) continue;

@@ -51,11 +51,23 @@ std::string ErrorBoxText(const std::string& message) {
 SchedulerWindow::SchedulerWindow(WindowView& view, WindowServices services)
     : view_(view), services_(std::move(services)) {}
 
-void SchedulerWindow::Guarded(const std::function<void()>& handler) {
+// An error that reached a toolkit's event loop would end the program, or
+// worse (an exception through a window procedure is undefined): the scheduler
+// would record nothing more that night. Here it becomes a box instead, and the
+// window runs on. A box that cannot be opened has nowhere left to go.
+void SchedulerWindow::Guarded(const std::function<void()>& handler) noexcept {
+  std::string text;
   try {
     handler();
+    return;
   } catch (const std::exception& error) {
-    ShowError(ErrorBoxText(error.what()));
+    text = ErrorBoxText(error.what());
+  } catch (...) {
+    text = ErrorBoxText(std::string(kUnknownError));
+  }
+  try {
+    ShowError(text);
+  } catch (...) {
   }
 }
 
@@ -74,7 +86,9 @@ void SchedulerWindow::ShowError(const std::string& text) {
 void SchedulerWindow::FirstSeen() {
   if (!boxesWait_) return;
   boxesWait_ = false;
-  for (const std::string& text : std::exchange(waitingBoxes_, {})) view_.ShowError(text);
+  for (const std::string& text : std::exchange(waitingBoxes_, {})) {
+    Guarded([&] { view_.ShowError(text); });
+  }
 }
 
 // Start-up runs once, when the window is first shown, minimised or not: a
@@ -85,7 +99,7 @@ void SchedulerWindow::StartUp(FirstShow show) {
   if (started_) return;
   if (show == FirstShow::Minimised) boxesWait_ = true;
   exitFlag_ = false;
-  CheckViewer();
+  Guarded([this] { CheckViewer(); });
 
   std::vector<std::string> channels(kBuiltInChannels.begin(), kBuiltInChannels.end());
   try {
@@ -134,23 +148,22 @@ void SchedulerWindow::CheckViewer() {
 // the user's first look (a start minimised): the window holds a part of the
 // stored schedule that nobody has seen.
 bool SchedulerWindow::CloseRequested() {
-  // After a store that could not be read, the window holds none of it: only
-  // "Salva" may write over it. The close rule minimises, "Esci" ends unsaved.
-  const bool failedLoadUnseen = !waitingBoxes_.empty() && !holdsWholeSchedule_;
-  if (!started_ || storeUnread_ || failedLoadUnseen) {
-    if (started_ && exitFlag_) return true;
-    view_.Minimize();
-    return false;
-  }
-  try {
+  bool closes = false;
+  Guarded([&] {
+    // After a store that could not be read, the window holds none of it: only
+    // "Salva" may write over it. The close rule minimises, "Esci" ends unsaved.
+    const bool failedLoadUnseen = !waitingBoxes_.empty() && !holdsWholeSchedule_;
+    if (!started_ || storeUnread_ || failedLoadUnseen) {
+      closes = started_ && exitFlag_;
+      if (!closes) view_.Minimize();
+      return;
+    }
+    // A save that fails keeps the window open: its box says why.
     Save();
-  } catch (const std::exception& error) {
-    ShowError(ErrorBoxText(error.what()));
-    return false;
-  }
-  if (exitFlag_) return true;
-  view_.Minimize();
-  return false;
+    closes = exitFlag_;
+    if (!closes) view_.Minimize();
+  });
+  return closes;
 }
 
 // The session is ending: keep the user's edits if a save can, and never let a
@@ -162,7 +175,7 @@ void SchedulerWindow::SessionEnding() {
   if (!started_ || !holdsWholeSchedule_) return;
   try {
     Save();
-  } catch (const std::exception&) {
+  } catch (...) {
   }
 }
 
@@ -174,22 +187,24 @@ void SchedulerWindow::SessionEnding() {
 // the first second without one, a minute at most. The saves are in the store's
 // log already; only their move into the main file waits.
 void SchedulerWindow::TimerTick() {
-  const TimeOfDay now = services_.clock.Now();
-  const long long launchesBefore = launchesMade_;
-  {
-    const LaunchesFirst first(*this);
-    Guarded([this] { Tick(schedule_, services_.clock, services_.format, *this); });
-  }
-  if (clockDisplayShown_) view_.SetClockDisplay(now);
-  if (registry_) {
-    if (launchesMade_ != launchesBefore && checkpointWaits_ < kCheckpointMaxWaits) {
-      ++checkpointWaits_;
-    } else {
-      checkpointWaits_ = 0;
-      registry_->Checkpoint();
+  Guarded([this] {
+    const TimeOfDay now = services_.clock.Now();
+    const long long launchesBefore = launchesMade_;
+    {
+      const LaunchesFirst first(*this);
+      Guarded([this] { Tick(schedule_, services_.clock, services_.format, *this); });
     }
-  }
-  RetryUnreadStore();
+    if (clockDisplayShown_) view_.SetClockDisplay(now);
+    if (registry_) {
+      if (launchesMade_ != launchesBefore && checkpointWaits_ < kCheckpointMaxWaits) {
+        ++checkpointWaits_;
+      } else {
+        checkpointWaits_ = 0;
+        registry_->Checkpoint();
+      }
+    }
+  });
+  Guarded([this] { RetryUnreadStore(); });
 }
 
 // While the store could not be read and nothing has been edited since, the
@@ -209,8 +224,9 @@ void SchedulerWindow::RetryUnreadStore() {
 }
 
 void SchedulerWindow::ClockDisplayShown(bool shown) {
-  if (shown && !clockDisplayShown_) view_.SetClockDisplay(services_.clock.Now());
+  const bool appears = shown && !clockDisplayShown_;
   clockDisplayShown_ = shown;
+  if (appears) Guarded([this] { view_.SetClockDisplay(services_.clock.Now()); });
 }
 
 void SchedulerWindow::ServeTick(const TickPlan& plan) {
@@ -243,7 +259,7 @@ void SchedulerWindow::ServeTick(const TickPlan& plan) {
   if (plan.serveNow) TimerTick();
   // After the launches and their history, never before them: a power request
   // (the wake-time file, the power plan, the inhibitor) must not delay one.
-  power_.Update(schedule_, running_, plan.reading);
+  Guarded([&] { power_.Update(schedule_, running_, plan.reading); });
 }
 
 void SchedulerWindow::WriteHistory(const std::string& line) {
@@ -261,14 +277,7 @@ void SchedulerWindow::WriteHeld() noexcept {
   heldNotices_.clear();
   if (!timelineOwed_) return;
   timelineOwed_ = false;
-  try {
-    RefreshTimeline();
-  } catch (const std::exception& error) {
-    try {
-      view_.ShowError(ErrorBoxText(error.what()));
-    } catch (...) {
-    }
-  }
+  Guarded([this] { RefreshTimeline(); });
 }
 
 void SchedulerWindow::SaveClicked() {
@@ -287,9 +296,13 @@ void SchedulerWindow::ExitClicked() {
   });
 }
 
-void SchedulerWindow::MinimizeClicked() { view_.Minimize(); }
+void SchedulerWindow::MinimizeClicked() {
+  Guarded([this] { view_.Minimize(); });
+}
 
-void SchedulerWindow::RefreshClicked() { RefreshTimeline(); }
+void SchedulerWindow::RefreshClicked() {
+  Guarded([this] { RefreshTimeline(); });
+}
 
 // Hands canali.txt to the launcher, which opens it in the editor of its type.
 // Nothing is read back: the channel boxes keep their lists.
@@ -298,12 +311,22 @@ void SchedulerWindow::EditChannelsClicked() {
 }
 
 void SchedulerWindow::CheckBoxToggled(int slot, bool checked) {
-  if (checkBoxes_.at(static_cast<std::size_t>(slot)) == checked) return;
-  editedSinceLoad_ = true;
-  ArmedFlagRule(slot, checked);
+  Guarded([&] {
+    if (checkBoxes_.at(static_cast<std::size_t>(slot)) == checked) return;
+    editedSinceLoad_ = true;
+    ArmedFlagRule(slot, checked);
+  });
 }
 
 void SchedulerWindow::TextEdited(int slot, Field field, const std::string& text) {
+  Guarded([&] { ApplyText(slot, field, text); });
+}
+
+void SchedulerWindow::TimeEdited(int slot, Field field, TimeOfDay time) {
+  Guarded([&] { ApplyTime(slot, field, time); });
+}
+
+void SchedulerWindow::ApplyText(int slot, Field field, const std::string& text) {
   editedSinceLoad_ = true;
   if (field == Field::Channel) {
     schedule_.Recording(slot).channel = text;
@@ -313,19 +336,19 @@ void SchedulerWindow::TextEdited(int slot, Field field, const std::string& text)
   RefreshTimeline();
 }
 
-void SchedulerWindow::TimeEdited(int slot, Field field, TimeOfDay time) {
+void SchedulerWindow::ApplyTime(int slot, Field field, TimeOfDay time) {
   editedSinceLoad_ = true;
   fields_.SetTime(slot, field, time);
   RefreshTimeline();
 }
 
 void SchedulerWindow::EnterText(int slot, Field field, const std::string& text) {
-  // A channel box is not set by TextEdited, which takes it as already typed.
+  // A channel box is not set by ApplyText, which takes it as already typed.
   if (field == Field::Channel) view_.SetText(slot, field, text);
-  TextEdited(slot, field, text);
+  ApplyText(slot, field, text);
 }
 
-void SchedulerWindow::EnterTime(int slot, Field field, TimeOfDay time) { TimeEdited(slot, field, time); }
+void SchedulerWindow::EnterTime(int slot, Field field, TimeOfDay time) { ApplyTime(slot, field, time); }
 
 void SchedulerWindow::EnterCheckBox(int slot, bool checked) {
   editedSinceLoad_ = true;
@@ -571,16 +594,18 @@ void SchedulerWindow::LaunchFinished(long long id, const LaunchResult& result) {
   if (found == waiting_.end()) return;
   LaunchRecord record = std::move(found->second);
   waiting_.erase(found);
-  Finish(record, result);
+  Guarded([&] { Finish(record, result); });
   Guarded([this] { power_.Update(schedule_, running_, services_.clock.Read()); });
 }
 
 void SchedulerWindow::AbandonLaunches() {
-  for (auto& [id, record] : waiting_) {
-    if (!record.announced) continue;
-    record.entry.result = LaunchResult{false, std::string(kLaunchAbandoned)};
-    AppendTo(services_.history, HistoryLine(record.entry));
-  }
+  Guarded([this] {
+    for (auto& [id, record] : waiting_) {
+      if (!record.announced) continue;
+      record.entry.result = LaunchResult{false, std::string(kLaunchAbandoned)};
+      AppendTo(services_.history, HistoryLine(record.entry));
+    }
+  });
   waiting_.clear();
 }
 

@@ -41,6 +41,9 @@ enum class ViewTexts { Utf8, FileBytes };
 // other file on its own.
 enum class LaunchQueue { Viewer, Own };
 
+// The error box's text for an error that carries no message of its own.
+inline constexpr std::string_view kUnknownError = "unknown error";
+
 // The history's reason for a launch still waiting when the program ended.
 inline constexpr std::string_view kLaunchAbandoned = "abandoned: still waiting when planora ended";
 
@@ -123,6 +126,13 @@ class SchedulerWindow : private EffectSink {
   // How many launches handed to startLaunch have not returned.
   std::size_t launchesWaiting() const { return waiting_.size(); }
 
+  // The one exception boundary of the window's handlers: an error that ends
+  // `handler` opens the error box (or waits for the user's first look, see
+  // StartUp) and goes no further. Every handler above and below runs inside
+  // it; a front end runs its own event code through it too, so that no error
+  // ever reaches a toolkit's event loop or crosses into the system.
+  void Guarded(const std::function<void()>& handler) noexcept;
+
   // Buttons.
   void SaveClicked();          // "Salva"
   void ReloadClicked();        // "Ricarica"
@@ -172,8 +182,6 @@ class SchedulerWindow : private EffectSink {
   void SetFormat(const TimeFormat& format) { services_.format = format; }
 
  private:
-  // Runs one handler: an error ends it and goes to the error box.
-  void Guarded(const std::function<void()>& handler);
   // Opens an error box, or keeps it for the user's first look.
   void ShowError(const std::string& text);
   // A line of the history: written at once, or held while a tick launches.
@@ -188,6 +196,10 @@ class SchedulerWindow : private EffectSink {
   void SayNewSchedule();
   // Puts a check box into a state; a real change runs the armed-flag rule.
   void SetCheckBoxState(int slot, bool checked);
+  // The user's edits without the boundary: the command line's edits throw to
+  // their caller, which answers with the message.
+  void ApplyText(int slot, Field field, const std::string& text);
+  void ApplyTime(int slot, Field field, TimeOfDay time);
   void ArmedFlagRule(int slot, bool checked);
 
   // A launch of the schedule on its way: its history line but the result,
