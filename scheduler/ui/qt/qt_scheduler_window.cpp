@@ -456,30 +456,21 @@ void QtSchedulerWindow::ShowError(const std::string& text) {
   // Without a screen nobody sees the box (and a first box that never closes
   // holds the later ones back): the error is told on standard error at once.
   if (RunsWithoutScreen()) ReportOnStandardError(text);
-  pendingErrors_.push_back(QString::fromStdString(text));
-  if (errorBoxQueued_ || errorBoxOpen_) return;
   // The box opens once the handler that raised the error has ended.
-  errorBoxQueued_ = true;
-  QTimer::singleShot(0, this, &QtSchedulerWindow::ShowPendingErrors);
+  if (boxes_.Add(text)) QTimer::singleShot(0, this, &QtSchedulerWindow::ShowPendingErrors);
 }
 
 // The timer and every other event run on while a box waits for the user; an
 // error raised meanwhile gets its box after this one.
 void QtSchedulerWindow::ShowPendingErrors() {
-  errorBoxQueued_ = false;
-  if (errorBoxOpen_) return;
-  errorBoxOpen_ = true;
-  while (!pendingErrors_.empty()) {
-    const QString text = pendingErrors_.front();
-    pendingErrors_.pop_front();
+  boxes_.OpenInTurn([](const std::string& text) {
     // No owner: the box shows even while the window is minimised.
-    QMessageBox box(QMessageBox::Critical, Q(kApplicationTitle), text, QMessageBox::Ok);
+    QMessageBox box(QMessageBox::Critical, Q(kApplicationTitle), QString::fromStdString(text), QMessageBox::Ok);
     box.setObjectName(QStringLiteral("ErrorBox"));
     // Messages quote stored values, which are data: never read them as markup.
     box.setTextFormat(Qt::PlainText);
     box.exec();
-  }
-  errorBoxOpen_ = false;
+  });
 }
 
 }  // namespace planora::ui

@@ -757,29 +757,20 @@ void Win32SchedulerWindow::AskForAttention() {
 }
 
 void Win32SchedulerWindow::ShowError(const std::string& text) {
-  pendingErrors_.push_back(text);
-  if (errorBoxQueued_ || errorBoxOpen_) return;
   // The box opens once the handler that raised the error has ended.
-  errorBoxQueued_ = true;
-  PostMessageA(window_, kShowErrors, 0, 0);
+  if (boxes_.Add(text)) PostMessageA(window_, kShowErrors, 0, 0);
 }
 
 // The timer and every other message run on while a box waits for the user
 // (its modal loop dispatches them); an error raised meanwhile gets its box
 // after this one.
 void Win32SchedulerWindow::ShowPendingErrors() {
-  errorBoxQueued_ = false;
-  if (errorBoxOpen_) return;
-  errorBoxOpen_ = true;
   const std::string title(kApplicationTitle);
-  while (!pendingErrors_.empty()) {
-    const std::string text = pendingErrors_.front();
-    pendingErrors_.pop_front();
+  boxes_.OpenInTurn([&title](const std::string& text) {
     // No owner: the box shows even while the window is minimised; the
     // window waits for it as a modal box's owner would.
     MessageBoxA(nullptr, text.c_str(), title.c_str(), MB_ICONERROR | MB_OK | MB_TASKMODAL);
-  }
-  errorBoxOpen_ = false;
+  });
 }
 
 }  // namespace planora::ui

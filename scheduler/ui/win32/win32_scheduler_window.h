@@ -14,7 +14,6 @@
 #include <windows.h>
 
 #include <array>
-#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -22,6 +21,7 @@
 #include <vector>
 
 #include "design_scale.h"
+#include "error_box_queue.h"
 #include "form_layout_table.h"
 #include "schedule.h"
 #include "scheduler_window.h"
@@ -186,9 +186,7 @@ class Win32SchedulerWindow final : public WindowView {
   bool sessionEnded_ = false;
   std::function<void()> answerCommands_;
   std::function<void()> stopCommands_;
-  std::deque<std::string> pendingErrors_;
-  bool errorBoxQueued_ = false;
-  bool errorBoxOpen_ = false;
+  BoxesInTurn boxes_;
 };
 
 }  // namespace planora::ui

@@ -75,18 +75,17 @@ void SchedulerWindow::Guarded(const std::function<void()>& handler) noexcept {
 // desk, or behind other windows, long before the user looks at planora: it
 // waits for that look, and the task-bar entry flashes to ask for it.
 void SchedulerWindow::ShowError(const std::string& text) {
-  if (!boxesWait_) {
+  if (!boxes_.waiting()) {
     view_.ShowError(text);
     return;
   }
-  if (waitingBoxes_.empty()) view_.AskForAttention();
-  waitingBoxes_.push_back(text);
+  if (!boxes_.any()) view_.AskForAttention();
+  boxes_.Keep(text);
 }
 
 void SchedulerWindow::FirstSeen() {
-  if (!boxesWait_) return;
-  boxesWait_ = false;
-  for (const std::string& text : std::exchange(waitingBoxes_, {})) {
+  if (!boxes_.waiting()) return;
+  for (const std::string& text : boxes_.Seen()) {
     Guarded([&] { view_.ShowError(text); });
   }
 }
@@ -97,7 +96,7 @@ void SchedulerWindow::FirstSeen() {
 // list may fail without stopping it; any other failure ends it.
 void SchedulerWindow::StartUp(FirstShow show) {
   if (started_) return;
-  if (show == FirstShow::Minimised) boxesWait_ = true;
+  if (show == FirstShow::Minimised) boxes_.WaitForFirstLook();
   exitFlag_ = false;
   Guarded([this] { CheckViewer(); });
 
@@ -152,7 +151,7 @@ bool SchedulerWindow::CloseRequested() {
   Guarded([&] {
     // After a store that could not be read, the window holds none of it: only
     // "Salva" may write over it. The close rule minimises, "Esci" ends unsaved.
-    const bool failedLoadUnseen = !waitingBoxes_.empty() && !holdsWholeSchedule_;
+    const bool failedLoadUnseen = boxes_.any() && !holdsWholeSchedule_;
     if (!started_ || storeUnread_ || failedLoadUnseen) {
       closes = started_ && exitFlag_;
       if (!closes) view_.Minimize();

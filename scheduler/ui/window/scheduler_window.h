@@ -16,6 +16,7 @@
 #include "catch_up.h"
 #include "clock.h"
 #include "engine.h"
+#include "error_box_queue.h"
 #include "failure_notice.h"
 #include "history.h"
 #include "model_fields.h"
@@ -296,8 +297,7 @@ class SchedulerWindow : private EffectSink {
   bool clockDisplayShown_ = true;
   // Started minimised: error boxes wait, in order, until the user first sees
   // the window.
-  bool boxesWait_ = false;
-  std::vector<std::string> waitingBoxes_;
+  WaitingBoxes boxes_;
   std::optional<std::string> missingViewer_;
   // While a second's tick runs (LaunchesFirst): its history lines, and
   // whether it owes the timeline a layout.
