@@ -95,7 +95,7 @@ void SchedulerWindow::FirstSeen() {
 // behind a task-bar entry that looks like a running one. Reading the channel
 // list may fail without stopping it; any other failure ends it.
 void SchedulerWindow::StartUp(FirstShow show) {
-  if (started_) return;
+  if (store_.started()) return;
   if (show == FirstShow::Minimised) boxes_.WaitForFirstLook();
   exitFlag_ = false;
   Guarded([this] { CheckViewer(); });
@@ -114,9 +114,8 @@ void SchedulerWindow::StartUp(FirstShow show) {
   channels_ = std::move(channels);
 
   Guarded([this] {
-    registry_ = services_.makeRegistry();
     // From here on saves reach the store: the window holds what start-up loads.
-    started_ = true;
+    store_.Open(services_.makeRegistry());
     for (int slot = 1; slot <= kSlotCount; ++slot) schedule_.SetArmed(slot, false);
     Load();
     RefreshTimeline();
@@ -151,9 +150,9 @@ bool SchedulerWindow::CloseRequested() {
   Guarded([&] {
     // After a store that could not be read, the window holds none of it: only
     // "Salva" may write over it. The close rule minimises, "Esci" ends unsaved.
-    const bool failedLoadUnseen = boxes_.any() && !holdsWholeSchedule_;
-    if (!started_ || storeUnread_ || failedLoadUnseen) {
-      closes = started_ && exitFlag_;
+    const bool failedLoadUnseen = boxes_.any() && !store_.holdsWholeSchedule();
+    if (!store_.started() || store_.unread() || failedLoadUnseen) {
+      closes = store_.started() && exitFlag_;
       if (!closes) view_.Minimize();
       return;
     }
@@ -171,7 +170,7 @@ bool SchedulerWindow::CloseRequested() {
 // unasked would overwrite the stored schedule, so the session ends without a
 // save until a load completes or a save succeeds again.
 void SchedulerWindow::SessionEnding() {
-  if (!started_ || !holdsWholeSchedule_) return;
+  if (!store_.started() || !store_.holdsWholeSchedule()) return;
   try {
     Save();
   } catch (...) {
@@ -194,14 +193,7 @@ void SchedulerWindow::TimerTick() {
       Guarded([this] { Tick(schedule_, services_.clock, services_.format, *this); });
     }
     if (clockDisplayShown_) view_.SetClockDisplay(now);
-    if (registry_) {
-      if (launchesMade_ != launchesBefore && checkpointWaits_ < kCheckpointMaxWaits) {
-        ++checkpointWaits_;
-      } else {
-        checkpointWaits_ = 0;
-        registry_->Checkpoint();
-      }
-    }
+    store_.AfterTick(launchesMade_ != launchesBefore);
   });
   Guarded([this] { RetryUnreadStore(); });
 }
@@ -210,9 +202,8 @@ void SchedulerWindow::TimerTick() {
 // load is tried again every few seconds; the first that succeeds restores
 // every rule. A store still unreadable stays quiet: the first box said so.
 void SchedulerWindow::RetryUnreadStore() {
-  if (!storeUnread_ || editedSinceLoad_ || view_.NotesModified()) return;
-  if (--retryCountdown_ > 0) return;
-  retryCountdown_ = kRetrySeconds;
+  if (!store_.RetryWaits() || view_.NotesModified()) return;
+  if (!store_.RetryDue()) return;
   try {
     Load();
     RefreshTimeline();
@@ -289,7 +280,7 @@ void SchedulerWindow::ReloadClicked() {
 
 void SchedulerWindow::ExitClicked() {
   Guarded([this] {
-    if (!storeUnread_) Save();
+    if (!store_.unread()) Save();
     exitFlag_ = true;
     view_.RequestClose();
   });
@@ -312,7 +303,7 @@ void SchedulerWindow::EditChannelsClicked() {
 void SchedulerWindow::CheckBoxToggled(int slot, bool checked) {
   Guarded([&] {
     if (checkBoxes_.at(static_cast<std::size_t>(slot)) == checked) return;
-    editedSinceLoad_ = true;
+    store_.Edited();
     ArmedFlagRule(slot, checked);
   });
 }
@@ -326,7 +317,7 @@ void SchedulerWindow::TimeEdited(int slot, Field field, TimeOfDay time) {
 }
 
 void SchedulerWindow::ApplyText(int slot, Field field, const std::string& text) {
-  editedSinceLoad_ = true;
+  store_.Edited();
   if (field == Field::Channel) {
     schedule_.Recording(slot).channel = text;
     return;  // a channel is not on the timeline
@@ -336,7 +327,7 @@ void SchedulerWindow::ApplyText(int slot, Field field, const std::string& text) 
 }
 
 void SchedulerWindow::ApplyTime(int slot, Field field, TimeOfDay time) {
-  editedSinceLoad_ = true;
+  store_.Edited();
   fields_.SetTime(slot, field, time);
   RefreshTimeline();
 }
@@ -350,7 +341,7 @@ void SchedulerWindow::EnterText(int slot, Field field, const std::string& text) 
 void SchedulerWindow::EnterTime(int slot, Field field, TimeOfDay time) { ApplyTime(slot, field, time); }
 
 void SchedulerWindow::EnterCheckBox(int slot, bool checked) {
-  editedSinceLoad_ = true;
+  store_.Edited();
   SetCheckBoxState(slot, checked);
 }
 
@@ -365,16 +356,15 @@ void SchedulerWindow::RefreshTimeline() {
 // A save on the window's own account (the close rule, "Esci", the save
 // before a launch) writes nothing while the store could not be read.
 void SchedulerWindow::Save() {
-  if (storeUnread_) return;
+  if (store_.unread()) return;
   SaveNow();
 }
 
 void SchedulerWindow::SaveNow() {
-  if (!registry_) return;  // start-up has not run: nothing loaded, nothing to keep
-  SaveSchedule(fields_, *registry_, services_.files, services_.format);
-  storeUnread_ = false;
-  holdsWholeSchedule_ = true;
-  newSchedule_ = false;
+  Registry* registry = store_.registry();
+  if (registry == nullptr) return;  // start-up has not run: nothing loaded, nothing to keep
+  SaveSchedule(fields_, *registry, services_.files, services_.format);
+  store_.Saved();
   fields_.Saved();
 }
 
@@ -383,9 +373,7 @@ void SchedulerWindow::SaveNow() {
 // a run, with the store's place, so that a start under another user or
 // another configuration folder is easy to tell from a lost schedule.
 void SchedulerWindow::SayNewSchedule() {
-  if (newScheduleSaid_) return;
-  newScheduleSaid_ = true;
-  const std::string where = registry_->Location();
+  const std::string where = store_.registry()->Location();
   const std::string what =
       where.empty() ? std::string("no schedule was stored") : "no schedule was stored at \"" + QuotedText(where) + "\"";
   const ClockReading now = services_.clock.Read();
@@ -393,26 +381,22 @@ void SchedulerWindow::SayNewSchedule() {
 }
 
 void SchedulerWindow::Load() {
-  if (!registry_) return;
-  holdsWholeSchedule_ = false;
-  storeUnread_ = false;
-  editedSinceLoad_ = false;
+  Registry* registry = store_.registry();
+  if (registry == nullptr) return;
+  store_.LoadBegins();
   power_.ScheduleChanged();
   bool fresh = false;
   try {
-    fresh = !StoreHoldsSchedule(*registry_);
+    fresh = !StoreHoldsSchedule(*registry);
     if (fresh)
       LoadNewSchedule(fields_, services_.files);
     else
-      LoadSchedule(fields_, *registry_, services_.files, services_.format);
+      LoadSchedule(fields_, *registry, services_.files, services_.format);
   } catch (const StoreUnreadable&) {
-    storeUnread_ = true;
-    retryCountdown_ = kRetrySeconds;
+    store_.LoadUnreadable();
     throw;
   }
-  holdsWholeSchedule_ = true;
-  newSchedule_ = fresh;
-  if (fresh) SayNewSchedule();
+  if (store_.Loaded(fresh)) SayNewSchedule();
   // A recording that the loaded schedule no longer arms is no longer ours to stop.
   std::erase_if(running_, [this](int slot) { return !schedule_.Armed(slot); });
   NoticeMissingViewer();

@@ -24,6 +24,7 @@
 #include "power_keeper.h"
 #include "schedule.h"
 #include "store.h"
+#include "store_session.h"
 #include "text_encoding.h"
 #include "tick_pacer.h"
 #include "time_format.h"
@@ -108,7 +109,7 @@ class SchedulerWindow : private EffectSink {
   void FirstSeen();
   bool CloseRequested();  // the close rule; true lets the window close and the program end
   // Log-off, shut-down or a terminating signal: save silently, but only a
-  // schedule that the window holds whole (see holdsWholeSchedule_).
+  // schedule that the window holds whole (see StoreSession::holdsWholeSchedule).
   void SessionEnding();
   void TimerTick();  // the one-second timer, in the current second
   // One firing of the timer as the pacer planned it: the skipped seconds late,
@@ -159,13 +160,13 @@ class SchedulerWindow : private EffectSink {
   const Schedule& schedule() const { return schedule_; }
   // Whether start-up has made the store's access object: from then on the
   // window loads and saves.
-  bool started() const { return started_; }
-  // Whether the window holds the stored schedule whole (see holdsWholeSchedule_):
+  bool started() const { return store_.started(); }
+  // Whether the window holds the stored schedule whole (see StoreSession):
   // false after a load that failed, until a load or a save succeeds.
-  bool holdsWholeSchedule() const { return holdsWholeSchedule_; }
+  bool holdsWholeSchedule() const { return store_.holdsWholeSchedule(); }
   // Whether the window holds a new schedule that no save has stored yet: the
   // store held none of the values at the last load.
-  bool newSchedule() const { return newSchedule_; }
+  bool newSchedule() const { return store_.newSchedule(); }
   Clock& clock() const { return services_.clock; }
   bool exitFlag() const { return exitFlag_; }
   // The recordings that this process started and has not stopped.
@@ -262,22 +263,10 @@ class SchedulerWindow : private EffectSink {
   Schedule schedule_;                              // follows the controls on every edit
   Fields fields_{*this};                           // the schedule's values by slot and field
   std::array<bool, kSlotCount + 1> checkBoxes_{};  // by slot number
-  std::unique_ptr<Registry> registry_;
+  // The store's access object, what the last load and save left, its retry
+  // and its checkpoint.
+  StoreSession store_;
   bool exitFlag_ = false;
-  bool started_ = false;
-  // Whether the window holds a schedule that the user has seen whole: set by
-  // a load that ran to its end and by every save that succeeded, cleared by a
-  // load that failed. Only then may a session end save without asking.
-  bool holdsWholeSchedule_ = false;
-  bool newSchedule_ = false;
-  bool newScheduleSaid_ = false;
-  // Whether the last load met a store that is there but could not be read:
-  // then only "Salva" writes the store, and the load is tried again every
-  // kRetrySeconds ticks while nothing has been edited since.
-  static constexpr int kRetrySeconds = 5;
-  bool storeUnread_ = false;
-  bool editedSinceLoad_ = false;
-  int retryCountdown_ = 0;
   // Recording slots whose start this process launched and whose stop it has
   // not: the ones a large gap's catch-up may stop. Cleared by a disarm.
   std::set<int> running_;
@@ -313,11 +302,8 @@ class SchedulerWindow : private EffectSink {
   std::map<long long, LaunchRecord> waiting_;
   long long nextLaunchId_ = 1;
   // Every launch counts, so that a tick knows whether it made one; a tick
-  // that did puts the store's checkpoint off, up to kCheckpointMaxWaits times
-  // in a row.
+  // that did puts the store's checkpoint off (StoreSession::AfterTick).
   long long launchesMade_ = 0;
-  static constexpr int kCheckpointMaxWaits = 60;
-  int checkpointWaits_ = 0;
 };
 
 }  // namespace planora
