@@ -32,11 +32,11 @@ class StandingClock final : public Clock {
 // the launches of that second are done.
 class SchedulerWindow::LaunchesFirst {
  public:
-  explicit LaunchesFirst(SchedulerWindow& window) : window_(window) { ++window_.holding_; }
+  explicit LaunchesFirst(SchedulerWindow& window) : window_(window) { window_.launches_.Hold(); }
   LaunchesFirst(const LaunchesFirst&) = delete;
   LaunchesFirst& operator=(const LaunchesFirst&) = delete;
   ~LaunchesFirst() {
-    if (--window_.holding_ == 0) window_.WriteHeld();
+    if (window_.launches_.Release()) window_.WriteHeld();
   }
 
  private:
@@ -187,13 +187,13 @@ void SchedulerWindow::SessionEnding() {
 void SchedulerWindow::TimerTick() {
   Guarded([this] {
     const TimeOfDay now = services_.clock.Now();
-    const long long launchesBefore = launchesMade_;
+    const long long launchesBefore = launches_.made();
     {
       const LaunchesFirst first(*this);
       Guarded([this] { Tick(schedule_, services_.clock, services_.format, *this); });
     }
     if (clockDisplayShown_) view_.SetClockDisplay(now);
-    store_.AfterTick(launchesMade_ != launchesBefore);
+    store_.AfterTick(launches_.made() != launchesBefore);
   });
   Guarded([this] { RetryUnreadStore(); });
 }
@@ -221,52 +221,51 @@ void SchedulerWindow::ClockDisplayShown(bool shown) {
 
 void SchedulerWindow::ServeTick(const TickPlan& plan) {
   const long long now = LocalSeconds(plan.reading.local);
-  lateReason_ = plan.reason;
+  lateness_.reason = plan.reason;
   for (const DateTime& second : plan.late) {
-    lateSeconds_ = now - LocalSeconds(second);
+    lateness_.lateSeconds = now - LocalSeconds(second);
     StandingClock standing(services_.clock, second.time);
     const LaunchesFirst first(*this);
     Guarded([&] { Tick(schedule_, standing, services_.format, *this); });
   }
-  lateSeconds_ = 0;
+  lateness_.lateSeconds = 0;
   if (plan.largeGap) {
     const LocalGap gap{LocalSeconds(plan.gapAfter), now};
-    catchingUp_ = gap;
-    gapSeconds_ = plan.gapSeconds;
+    lateness_.catchingUp = gap;
+    lateness_.gapSeconds = plan.gapSeconds;
     // Each launch of a catch-up is written down as it is made: they are
     // late already, and their line says by how much.
     Guarded([&] {
       SavesNeverCostALaunch sink(*this);
-      const std::string account = CatchUpGap(schedule_, running_, gap, services_.clock, services_.format, sink);
+      const std::string account =
+          CatchUpGap(schedule_, launches_.running(), gap, services_.clock, services_.format, sink);
       const ClockReading reading = services_.clock.Read();
       AppendTo(services_.history,
                GapLine({reading.local, reading.utcOffsetSeconds}, plan.gapSeconds, plan.reason, account));
       sink.Finish();
     });
-    catchingUp_.reset();
+    lateness_.catchingUp.reset();
   }
-  lateReason_ = LateReason::None;
+  lateness_.reason = LateReason::None;
   if (plan.serveNow) TimerTick();
   // After the launches and their history, never before them: a power request
   // (the wake-time file, the power plan, the inhibitor) must not delay one.
-  Guarded([&] { power_.Update(schedule_, running_, plan.reading); });
+  Guarded([&] { power_.Update(schedule_, launches_.running(), plan.reading); });
 }
 
 void SchedulerWindow::WriteHistory(const std::string& line) {
-  if (holding_ > 0) {
-    heldLines_.push_back(line);
+  if (launches_.holding()) {
+    launches_.HoldLine(line);
     return;
   }
   AppendTo(services_.history, line);
 }
 
 void SchedulerWindow::WriteHeld() noexcept {
-  for (const std::string& line : heldLines_) AppendTo(services_.history, line);
-  heldLines_.clear();
-  for (const Notice& notice : heldNotices_) Send(notice);
-  heldNotices_.clear();
-  if (!timelineOwed_) return;
-  timelineOwed_ = false;
+  const LaunchBook::Held held = launches_.TakeHeld();
+  for (const std::string& line : held.lines) AppendTo(services_.history, line);
+  for (const Notice& notice : held.notices) Send(notice);
+  if (!held.timeline) return;
   Guarded([this] { RefreshTimeline(); });
 }
 
@@ -346,8 +345,8 @@ void SchedulerWindow::EnterCheckBox(int slot, bool checked) {
 }
 
 void SchedulerWindow::RefreshTimeline() {
-  if (holding_ > 0) {
-    timelineOwed_ = true;  // laid out once the tick's launches are done
+  if (launches_.holding()) {
+    launches_.OweTimeline();  // laid out once the tick's launches are done
     return;
   }
   view_.ApplyTimeline(ComputeTimelineLayout(schedule_, services_.clock.Now(), services_.format));
@@ -398,7 +397,7 @@ void SchedulerWindow::Load() {
   }
   if (store_.Loaded(fresh)) SayNewSchedule();
   // A recording that the loaded schedule no longer arms is no longer ours to stop.
-  std::erase_if(running_, [this](int slot) { return !schedule_.Armed(slot); });
+  launches_.ForgetRunning([this](int slot) { return !schedule_.Armed(slot); });
   NoticeMissingViewer();
 }
 
@@ -419,7 +418,7 @@ void SchedulerWindow::SetCheckBoxState(int slot, bool checked) {
 
 void SchedulerWindow::ArmedFlagRule(int slot, bool checked) {
   checkBoxes_.at(static_cast<std::size_t>(slot)) = checked;
-  if (!checked) running_.erase(slot);
+  if (!checked) launches_.NotRunning(slot);
   schedule_.SetArmed(slot, checked);
   power_.ScheduleChanged();
   RefreshTimeline();
@@ -481,41 +480,29 @@ void SchedulerWindow::Fields::Saved() {
 // comes back through LaunchFinished; a stop counts at once, so that a start
 // still waiting never puts its recording back among the running ones.
 void SchedulerWindow::Launch(const std::string& file, const std::string& parameters) {
-  ++launchesMade_;
-  const std::optional<std::pair<int, LaunchKind>> announced = std::exchange(announced_, std::nullopt);
-  LaunchRecord record;
-  record.entry.notSaved = std::exchange(notSaved_, std::string());
-  if (announced) {
-    const auto [slot, kind] = *announced;
-    record.announced = true;
+  LaunchBook::Record record = launches_.Begin();
+  HistoryEntry& entry = record.entry;
+  if (record.announced) {
     const ClockReading now = services_.clock.Read();
-    HistoryEntry& entry = record.entry;
     entry.when = {now.local, now.utcOffsetSeconds};
-    entry.slot = slot;
-    entry.kind = kind;
     entry.file = file;
     entry.parameters = parameters;
-    entry.lateSeconds = lateSeconds_;
-    entry.reason = lateReason_;
-    if (catchingUp_ && IsRecordingSlot(slot)) {
-      const RecordingSlot& recording = schedule_.Recording(slot);
+    entry.lateSeconds = lateness_.lateSeconds;
+    entry.reason = lateness_.reason;
+    if (lateness_.catchingUp && IsRecordingSlot(entry.slot)) {
+      const RecordingSlot& recording = schedule_.Recording(entry.slot);
       const std::optional<long long> due =
-          LastSecondIn(*catchingUp_, kind == LaunchKind::Stop ? recording.stop : recording.start);
-      if (due) entry.lateSeconds = catchingUp_->before - *due;
+          LastSecondIn(*lateness_.catchingUp, entry.kind == LaunchKind::Stop ? recording.stop : recording.start);
+      if (due) entry.lateSeconds = lateness_.catchingUp->before - *due;
     }
   }
   if (!services_.startLaunch) {
     Finish(record, services_.launch(file, parameters));
     return;
   }
-  if (announced && announced->second == LaunchKind::Stop) {
-    running_.erase(announced->first);
-    for (auto& [id, waiting] : waiting_) {
-      if (waiting.entry.slot == announced->first && waiting.entry.kind == LaunchKind::Start) waiting.stopped = true;
-    }
-  }
-  const long long id = nextLaunchId_++;
-  const bool viewer = announced && IsRecordingSlot(announced->first);
+  if (record.announced && entry.kind == LaunchKind::Stop) launches_.StopHandedOn(entry.slot);
+  const long long id = launches_.NextId();
+  const bool viewer = record.announced && IsRecordingSlot(entry.slot);
   try {
     services_.startLaunch(id, viewer ? LaunchQueue::Viewer : LaunchQueue::Own, file, parameters);
   } catch (const std::exception& error) {
@@ -523,18 +510,13 @@ void SchedulerWindow::Launch(const std::string& file, const std::string& paramet
     return;
   }
   // Its result comes back in a later message, never inside startLaunch.
-  waiting_.emplace(id, std::move(record));
+  launches_.Wait(id, std::move(record));
 }
 
-void SchedulerWindow::Finish(LaunchRecord& record, const LaunchResult& result) {
+void SchedulerWindow::Finish(LaunchBook::Record& record, const LaunchResult& result) {
   if (!record.announced) return;
-  HistoryEntry& entry = record.entry;
-  // A start counts while its slot stays armed and no stop came after it.
-  if (entry.kind == LaunchKind::Start && result.started && !record.stopped && schedule_.Armed(entry.slot)) {
-    running_.insert(entry.slot);
-  }
-  if (entry.kind == LaunchKind::Stop) running_.erase(entry.slot);
-  entry.result = result;
+  const HistoryEntry& entry = record.entry;
+  launches_.Finished(record, result, schedule_.Armed(entry.slot));
   WriteHistory(HistoryLine(entry));
   if (!result.started && IsRecordingSlot(entry.slot)) {
     Notify(entry.kind == LaunchKind::Start ? FailureEvent::StartFailed : FailureEvent::StopFailed, entry.slot,
@@ -552,8 +534,8 @@ void SchedulerWindow::Notify(FailureEvent event, int slot, const std::string& re
   recording.name = utf8(recording.name);
   recording.channel = utf8(recording.channel);
   Notice notice = FailureNotice(event, slot, recording, utf8(reason));
-  if (holding_ > 0) {
-    heldNotices_.push_back(std::move(notice));
+  if (launches_.holding()) {
+    launches_.HoldNotice(std::move(notice));
     return;
   }
   Send(notice);
@@ -569,32 +551,29 @@ void SchedulerWindow::Send(const Notice& notice) noexcept {
 
 // In the history's words: the gap, then the catch-up's account of the start.
 void SchedulerWindow::StartLeftOut(int slot, const std::string& item) {
-  Notify(FailureEvent::StartLeftOut, slot, GapText(gapSeconds_, lateReason_, "not replayed: " + item));
+  Notify(FailureEvent::StartLeftOut, slot, GapText(lateness_.gapSeconds, lateness_.reason, "not replayed: " + item));
 }
 
 void SchedulerWindow::LaunchFinished(long long id, const LaunchResult& result) {
-  const auto found = waiting_.find(id);
-  if (found == waiting_.end()) return;
-  LaunchRecord record = std::move(found->second);
-  waiting_.erase(found);
-  Guarded([&] { Finish(record, result); });
-  Guarded([this] { power_.Update(schedule_, running_, services_.clock.Read()); });
+  std::optional<LaunchBook::Record> record = launches_.Returned(id);
+  if (!record) return;
+  Guarded([&] { Finish(*record, result); });
+  Guarded([this] { power_.Update(schedule_, launches_.running(), services_.clock.Read()); });
 }
 
 void SchedulerWindow::AbandonLaunches() {
   Guarded([this] {
-    for (auto& [id, record] : waiting_) {
+    for (LaunchBook::Record& record : launches_.TakeWaiting()) {
       if (!record.announced) continue;
       record.entry.result = LaunchResult{false, std::string(kLaunchAbandoned)};
       AppendTo(services_.history, HistoryLine(record.entry));
     }
   });
-  waiting_.clear();
 }
 
-void SchedulerWindow::Announce(int slot, LaunchKind kind) { announced_ = std::make_pair(slot, kind); }
+void SchedulerWindow::Announce(int slot, LaunchKind kind) { launches_.Announce(slot, kind); }
 
-void SchedulerWindow::NotSaved(const std::string& message) { notSaved_ = message; }
+void SchedulerWindow::NotSaved(const std::string& message) { launches_.NotSaved(message); }
 
 void SchedulerWindow::Disarm(int slot) {
   SetCheckBoxState(slot, false);

@@ -19,6 +19,7 @@
 #include "error_box_queue.h"
 #include "failure_notice.h"
 #include "history.h"
+#include "launch_book.h"
 #include "model_fields.h"
 #include "power.h"
 #include "power_keeper.h"
@@ -126,7 +127,7 @@ class SchedulerWindow : private EffectSink {
   // The program ends: each launch still waiting is written down as abandoned.
   void AbandonLaunches();
   // How many launches handed to startLaunch have not returned.
-  std::size_t launchesWaiting() const { return waiting_.size(); }
+  std::size_t launchesWaiting() const { return launches_.waiting(); }
 
   // The one exception boundary of the window's handlers: an error that ends
   // `handler` opens the error box (or waits for the user's first look, see
@@ -170,7 +171,7 @@ class SchedulerWindow : private EffectSink {
   Clock& clock() const { return services_.clock; }
   bool exitFlag() const { return exitFlag_; }
   // The recordings that this process started and has not stopped.
-  const std::set<int>& running() const { return running_; }
+  const std::set<int>& running() const { return launches_.running(); }
   // What start-up said when the viewer was not where the launches look for
   // it (kViewerFile from the working folder); nothing when it was there.
   std::optional<std::string> missingViewer() const { return missingViewer_; }
@@ -204,14 +205,9 @@ class SchedulerWindow : private EffectSink {
   void ApplyTime(int slot, Field field, TimeOfDay time);
   void ArmedFlagRule(int slot, bool checked);
 
-  // A launch of the schedule on its way: its history line but the result,
-  // and whether a stop of its slot has come after it (a start).
-  struct LaunchRecord {
-    bool announced = false;
-    HistoryEntry entry;
-    bool stopped = false;
-  };
-  void Finish(LaunchRecord& record, const LaunchResult& result);
+  // A launch's result: the running recordings, its history line and, if it
+  // failed, its notice.
+  void Finish(LaunchBook::Record& record, const LaunchResult& result);
   // The notification of a recording's failure: sent at once, or held with
   // the history's lines while a tick launches.
   void Notify(FailureEvent event, int slot, const std::string& reason);
@@ -267,43 +263,23 @@ class SchedulerWindow : private EffectSink {
   // and its checkpoint.
   StoreSession store_;
   bool exitFlag_ = false;
-  // Recording slots whose start this process launched and whose stop it has
-  // not: the ones a large gap's catch-up may stop. Cleared by a disarm.
-  std::set<int> running_;
-  // The slot and kind that the engine announced for its next launch.
-  std::optional<std::pair<int, LaunchKind>> announced_;
-  // Why the save before the announced recording start failed, for its history line.
-  std::string notSaved_;
-  // How the seconds being served stand: late by how many seconds and why, or
-  // inside a large gap's catch-up.
-  long long lateSeconds_ = 0;
-  LateReason lateReason_ = LateReason::None;
-  std::optional<LocalGap> catchingUp_;
-  long long gapSeconds_ = 0;
-  // The power requests that the schedule and running_ need, brought in step
-  // after every served tick.
+  // The launches on their way, the running recordings (a disarm clears its
+  // slot's), and what a tick holds back while it launches (LaunchesFirst).
+  LaunchBook launches_;
+  // How the seconds being served stand, for their launches' history lines.
+  ServedLateness lateness_;
+  // The power requests that the schedule and the running recordings need,
+  // brought in step after every served tick.
   PowerKeeper power_{services_.clock, services_.power, services_.history};
   bool clockDisplayShown_ = true;
   // Started minimised: error boxes wait, in order, until the user first sees
   // the window.
   WaitingBoxes boxes_;
   std::optional<std::string> missingViewer_;
-  // While a second's tick runs (LaunchesFirst): its history lines, and
-  // whether it owes the timeline a layout.
-  int holding_ = 0;
-  std::vector<std::string> heldLines_;
-  std::vector<Notice> heldNotices_;
   // Whether the armed recordings have been told of a missing viewer: once a
   // start, after the first load that succeeds, however often it is retried.
   bool viewerNoticed_ = false;
-  bool timelineOwed_ = false;
   std::vector<std::string> channels_;
-  // The launches handed to startLaunch that have not returned, by id.
-  std::map<long long, LaunchRecord> waiting_;
-  long long nextLaunchId_ = 1;
-  // Every launch counts, so that a tick knows whether it made one; a tick
-  // that did puts the store's checkpoint off (StoreSession::AfterTick).
-  long long launchesMade_ = 0;
 };
 
 }  // namespace planora
