@@ -424,57 +424,6 @@ void SchedulerWindow::ArmedFlagRule(int slot, bool checked) {
   RefreshTimeline();
 }
 
-void SchedulerWindow::Fields::SetText(int slot, Field field, const std::string& text) {
-  ModelFields::SetText(slot, field, text);
-  window_.view_.SetText(slot, field, text);
-}
-
-void SchedulerWindow::Fields::SetTime(int slot, Field field, TimeOfDay time) {
-  time = time.WholeSecond();  // the pickers hold whole seconds
-  ModelFields::SetTime(slot, field, time);
-  window_.view_.SetTime(slot, field, time);
-  window_.power_.ScheduleChanged();
-}
-
-void SchedulerWindow::Fields::SetArmedAndCheckBox(int slot, bool armed) {
-  window_.schedule_.SetArmed(slot, armed);
-  window_.power_.ScheduleChanged();
-  window_.SetCheckBoxState(slot, armed);
-}
-
-// Notes the user has not touched are written back byte for byte as they were
-// read: the box's text need not give them back (the box turns a paragraph
-// separator into a line break). Edited notes keep the file's encoding.
-std::string SchedulerWindow::Fields::Notes() {
-  if (loadedNotes_ && !window_.view_.NotesModified()) {
-    notesEncoding_ = loadedNotesEncoding_;
-    return *loadedNotes_;
-  }
-  if (window_.services_.viewTexts == ViewTexts::FileBytes) return window_.view_.Notes();
-  EncodedText encoded = EncodeText(window_.view_.Notes(), notesEncoding_);
-  notesEncoding_ = encoded.encoding;
-  return std::move(encoded.bytes);
-}
-
-void SchedulerWindow::Fields::SetNotes(const std::string& notes) {
-  loadedNotesEncoding_ = EncodingOf(notes);
-  notesEncoding_ = loadedNotesEncoding_;
-  window_.view_.SetNotes(window_.services_.viewTexts == ViewTexts::FileBytes ? notes
-                                                                             : DecodeText(notes, loadedNotesEncoding_));
-  loadedNotes_ = notes;
-  savedNotesText_.reset();
-}
-
-// Untouched since the load, or edited but saved since as they stand.
-bool SchedulerWindow::Fields::NotesUnchanged() {
-  if (!window_.view_.NotesModified()) return true;
-  return savedNotesText_ && window_.view_.Notes() == *savedNotesText_;
-}
-
-void SchedulerWindow::Fields::Saved() {
-  if (window_.view_.NotesModified()) savedNotesText_ = window_.view_.Notes();
-}
-
 // The launch, then what it did: the set of running recordings, and a line of
 // history with the real time of the launch. A launch handed to another thread
 // comes back through LaunchFinished; a stop counts at once, so that a start

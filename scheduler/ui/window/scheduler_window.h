@@ -29,6 +29,8 @@
 #include "text_encoding.h"
 #include "tick_pacer.h"
 #include "time_format.h"
+#include "window_fields.h"
+#include "window_notes.h"
 #include "window_view.h"
 
 namespace planora {
@@ -36,8 +38,6 @@ namespace planora {
 // The error box's text: the message with a full stop, unless its last
 // character already sorts at or below the full stop.
 std::string ErrorBoxText(const std::string& message);
-
-enum class ViewTexts { Utf8, FileBytes };
 
 // Where a launch handed to another thread waits its turn: the viewer's starts
 // and stops in one ordered queue (a stop never overtakes its start), every
@@ -214,37 +214,6 @@ class SchedulerWindow : private EffectSink {
   void Send(const Notice& notice) noexcept;
   void NoticeMissingViewer();
 
-  // The store reads and sets the window's values through these: the
-  // schedule's values as ModelFields holds them, with the controls kept in
-  // step on every set. The notes live in the view, not in the schedule.
-  class Fields final : public ModelFields {
-   public:
-    explicit Fields(SchedulerWindow& window) : ModelFields(window.schedule_), window_(window) {}
-    void SetText(int slot, Field field, const std::string& text) override;
-    void SetTime(int slot, Field field, TimeOfDay time) override;
-    void SetArmedAndCheckBox(int slot, bool armed) override;
-    // The notes go to the view as UTF-8 text and come back as memo.txt's bytes.
-    std::string Notes() override;
-    void SetNotes(const std::string& notes) override;
-    bool NotesUnchanged() override;
-    // After a save: what the notes box holds is in memo.txt now.
-    void Saved();
-
-   private:
-    SchedulerWindow& window_;
-    // memo.txt as the last load read it (line rules applied), and its
-    // encoding: while the notes box is untouched since then, a save writes
-    // these bytes.
-    std::optional<std::string> loadedNotes_;
-    TextEncoding loadedNotesEncoding_ = TextEncoding::Utf8;
-    // The encoding in which edited notes are written: the loaded file's,
-    // until a character that Windows-1252 cannot hold makes the file UTF-8.
-    TextEncoding notesEncoding_ = TextEncoding::Utf8;
-    // The notes box's text as the last save wrote it after an edit: the box
-    // stays "modified", but what it holds is in memo.txt already.
-    std::optional<std::string> savedNotesText_;
-  };
-
   // EffectSink: the engine's effects, carried out at once.
   void Launch(const std::string& file, const std::string& parameters) override;
   void Save() override;
@@ -256,8 +225,11 @@ class SchedulerWindow : private EffectSink {
 
   WindowView& view_;
   WindowServices services_;
-  Schedule schedule_;                              // follows the controls on every edit
-  Fields fields_{*this};                           // the schedule's values by slot and field
+  Schedule schedule_;  // follows the controls on every edit
+  // The schedule's values by slot and field as the store reads and sets
+  // them, the notes' encodings among them.
+  WindowFields fields_{schedule_, view_, power_, services_.viewTexts,
+                       [this](int slot, bool checked) { SetCheckBoxState(slot, checked); }};
   std::array<bool, kSlotCount + 1> checkBoxes_{};  // by slot number
   // The store's access object, what the last load and save left, its retry
   // and its checkpoint.
