@@ -138,6 +138,13 @@ class Win32SchedulerWindow final : public WindowView {
   HWND MakeLabel(const LabelDesign& design);
 
   void OnCommand(HWND control, int code);
+  void OnNotify(const NMHDR& header);
+  LRESULT OnStaticColor(WPARAM wParam, LPARAM lParam);
+  LRESULT OnWindowPosChanged(WPARAM wParam, LPARAM lParam);
+  void OnActivate(WPARAM wParam);
+  void OnGetMinMaxInfo(MINMAXINFO& limits) const;
+  void OnDpiChanged(int dpi, const RECT& suggested);
+  void OnDestroy();
   void OnPickerChanged(HWND picker, TimeOfDay time);
   void EndSession();
   void StopCommands();

@@ -108,45 +108,24 @@ LRESULT CALLBACK Win32SchedulerWindow::DayRectangleProc(HWND window, UINT messag
   }
 }
 
+// One line a message: the ones with logic of their own have a method each.
 LRESULT Win32SchedulerWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_COMMAND:
       if (lParam != 0) OnCommand(reinterpret_cast<HWND>(lParam), HIWORD(wParam));
       return 0;
-    case WM_NOTIFY: {
-      const auto* header = reinterpret_cast<const NMHDR*>(lParam);
-      if (header->code == DTN_DATETIMECHANGE) {
-        const auto* change = reinterpret_cast<const NMDATETIMECHANGE*>(lParam);
-        if (change->dwFlags == GDT_VALID) OnPickerChanged(header->hwndFrom, FromSystemTime(change->st));
-      }
+    case WM_NOTIFY:
+      OnNotify(*reinterpret_cast<const NMHDR*>(lParam));
       return 0;
-    }
     case WM_CTLCOLORSTATIC:
-      if (reinterpret_cast<HWND>(lParam) == nowMarker_) {
-        HDC dc = reinterpret_cast<HDC>(wParam);
-        SetTextColor(dc, RGB(255, 0, 0));
-        SetBkColor(dc, GetSysColor(COLOR_BTNFACE));
-        return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_BTNFACE));
-      }
-      break;
+      return OnStaticColor(wParam, lParam);
     case kTickDue:
       if (ticker_) ticker_->FireIfDue();
       return 0;
-    case WM_WINDOWPOSCHANGED: {
-      const LRESULT result = DefWindowProcA(window_, message, wParam, lParam);
-      // Shown, hidden, minimised and restored all come through here.
-      const bool seen = IsWindowVisible(window_) && !IsIconic(window_);
-      logic_.ClockDisplayShown(seen);
-      if (seen) logic_.FirstSeen();
-      return result;
-    }
+    case WM_WINDOWPOSCHANGED:
+      return OnWindowPosChanged(wParam, lParam);
     case WM_ACTIVATE:
-      if (LOWORD(wParam) == WA_INACTIVE) {
-        if (HWND focus = tabs_.ControlOf(GetFocus())) lastFocus_ = focus;
-      } else if (HIWORD(wParam) == 0) {
-        HWND focus = lastFocus_ != nullptr ? lastFocus_ : tabs_.Next(nullptr, false);
-        if (focus != nullptr) SetFocus(focus);
-      }
+      OnActivate(wParam);
       return 0;
     case WM_CLOSE:
       if (sessionEnded_ || logic_.CloseRequested()) DestroyWindow(window_);
@@ -159,35 +138,17 @@ LRESULT Win32SchedulerWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam)
         DestroyWindow(window_);
       }
       return 0;
-    case WM_GETMINMAXINFO: {
-      // As large as designed, even on a screen too small for it at its density.
-      auto* limits = reinterpret_cast<MINMAXINFO*>(lParam);
-      const SIZE size = OuterSize();
-      limits->ptMaxTrackSize.x = std::max(limits->ptMaxTrackSize.x, size.cx);
-      limits->ptMaxTrackSize.y = std::max(limits->ptMaxTrackSize.y, size.cy);
+    case WM_GETMINMAXINFO:
+      OnGetMinMaxInfo(*reinterpret_cast<MINMAXINFO*>(lParam));
       return 0;
-    }
-    case WM_DPICHANGED: {
-      // Windows suggests where the window stands at its new density.
-      ScaleTo(LOWORD(wParam));
-      const RECT suggested = *reinterpret_cast<const RECT*>(lParam);
-      SetWindowPos(window_, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
-                   suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
+    case WM_DPICHANGED:
+      OnDpiChanged(LOWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
       return 0;
-    }
     case WM_SETTINGCHANGE:
       if (lParam != 0 && std::strcmp(reinterpret_cast<const char*>(lParam), "intl") == 0) ReadFormatAgain();
       break;
     case WM_DESTROY:
-      // A tick may be running below this message (a modal loop dispatched
-      // it): the timer stops here and is freed with the window object.
-      if (ticker_) ticker_->Stop();
-      StopCommands();
-      // What still waits for the shell is given up, and the history says so.
-      logic_.AbandonLaunches();
-      if (launches_) launches_->Close();
-      if (tray_) tray_->Remove();
-      PostQuitMessage(0);
+      OnDestroy();
       return 0;
     case kShowErrors:
       ShowPendingErrors();
@@ -207,6 +168,66 @@ LRESULT Win32SchedulerWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam)
       break;
   }
   return DefWindowProcA(window_, message, wParam, lParam);
+}
+
+void Win32SchedulerWindow::OnNotify(const NMHDR& header) {
+  if (header.code != DTN_DATETIMECHANGE) return;
+  const auto& change = reinterpret_cast<const NMDATETIMECHANGE&>(header);
+  if (change.dwFlags == GDT_VALID) OnPickerChanged(header.hwndFrom, FromSystemTime(change.st));
+}
+
+// The now marker is red on the window's face; every other label as Windows draws it.
+LRESULT Win32SchedulerWindow::OnStaticColor(WPARAM wParam, LPARAM lParam) {
+  if (reinterpret_cast<HWND>(lParam) != nowMarker_) return DefWindowProcA(window_, WM_CTLCOLORSTATIC, wParam, lParam);
+  HDC dc = reinterpret_cast<HDC>(wParam);
+  SetTextColor(dc, RGB(255, 0, 0));
+  SetBkColor(dc, GetSysColor(COLOR_BTNFACE));
+  return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_BTNFACE));
+}
+
+LRESULT Win32SchedulerWindow::OnWindowPosChanged(WPARAM wParam, LPARAM lParam) {
+  const LRESULT result = DefWindowProcA(window_, WM_WINDOWPOSCHANGED, wParam, lParam);
+  // Shown, hidden, minimised and restored all come through here.
+  const bool seen = IsWindowVisible(window_) && !IsIconic(window_);
+  logic_.ClockDisplayShown(seen);
+  if (seen) logic_.FirstSeen();
+  return result;
+}
+
+// The focus leaves with the window and comes back to the control that had it.
+void Win32SchedulerWindow::OnActivate(WPARAM wParam) {
+  if (LOWORD(wParam) == WA_INACTIVE) {
+    if (HWND focus = tabs_.ControlOf(GetFocus())) lastFocus_ = focus;
+  } else if (HIWORD(wParam) == 0) {
+    HWND focus = lastFocus_ != nullptr ? lastFocus_ : tabs_.Next(nullptr, false);
+    if (focus != nullptr) SetFocus(focus);
+  }
+}
+
+// As large as designed, even on a screen too small for it at its density.
+void Win32SchedulerWindow::OnGetMinMaxInfo(MINMAXINFO& limits) const {
+  const SIZE size = OuterSize();
+  limits.ptMaxTrackSize.x = std::max(limits.ptMaxTrackSize.x, size.cx);
+  limits.ptMaxTrackSize.y = std::max(limits.ptMaxTrackSize.y, size.cy);
+}
+
+// Windows suggests where the window stands at its new density.
+void Win32SchedulerWindow::OnDpiChanged(int dpi, const RECT& suggested) {
+  ScaleTo(dpi);
+  SetWindowPos(window_, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
+               suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void Win32SchedulerWindow::OnDestroy() {
+  // A tick may be running below this message (a modal loop dispatched
+  // it): the timer stops here and is freed with the window object.
+  if (ticker_) ticker_->Stop();
+  StopCommands();
+  // What still waits for the shell is given up, and the history says so.
+  logic_.AbandonLaunches();
+  if (launches_) launches_->Close();
+  if (tray_) tray_->Remove();
+  PostQuitMessage(0);
 }
 
 void Win32SchedulerWindow::OnCommand(HWND control, int code) {
