@@ -75,13 +75,16 @@ int main(int argc, char** argv) {
   DiskTextFiles files;
   HistoryFile history(root / "history.txt");
   long launches = 0;
-  WindowServices services{clock, files,
-                          [&] { return std::make_unique<SqliteRegistry>((root / "registry.sqlite3").string()); },
-                          [&](const std::string&, const std::string&) {
-                            ++launches;
-                            return LaunchResult{true, {}};
-                          },
-                          TimeFormat{}};
+  WindowServices services{
+      .clock = clock,
+      .files = files,
+      .makeRegistry = [&] { return std::make_unique<SqliteRegistry>((root / "registry.sqlite3").string()); },
+      .launch =
+          [&](const std::string&, const std::string&) {
+            ++launches;
+            return LaunchResult{true, {}};
+          },
+      .format = TimeFormat{}};
   services.history = &history;
   {
     // A stored schedule, so that start-up loads it whole (a first run would

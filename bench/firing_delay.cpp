@@ -88,15 +88,18 @@ int main(int argc, char** argv) {
   std::vector<double> launchCallMs;    // when the scheduler asked for each launch
   std::vector<double> launchReturnMs;  // when the launcher had started it
   NullView view;
-  WindowServices services{clock, files,
-                          [&] { return std::make_unique<SqliteRegistry>((root / "registry.sqlite3").string()); },
-                          [&](const std::string& file, const std::string& parameters) {
-                            launchCallMs.push_back(MsIntoSecond());
-                            LaunchResult result = Launch(file, parameters);
-                            launchReturnMs.push_back(MsIntoSecond());
-                            return result;
-                          },
-                          TimeFormat{}};
+  WindowServices services{
+      .clock = clock,
+      .files = files,
+      .makeRegistry = [&] { return std::make_unique<SqliteRegistry>((root / "registry.sqlite3").string()); },
+      .launch =
+          [&](const std::string& file, const std::string& parameters) {
+            launchCallMs.push_back(MsIntoSecond());
+            LaunchResult result = Launch(file, parameters);
+            launchReturnMs.push_back(MsIntoSecond());
+            return result;
+          },
+      .format = TimeFormat{}};
   SchedulerWindow window(view, services);
   window.StartUp();  // a first run: the load stops at the first time, and that is fine here
   window.TextEdited(11, Field::Name, "auto");

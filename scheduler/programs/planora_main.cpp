@@ -168,11 +168,11 @@ int main(int argc, char** argv) {
   SystemClock clock;
   DiskTextFiles files;
   WindowServices services{
-      clock,
-      files,
-      [] { return std::make_unique<SqliteRegistry>(DefaultRegistryPath()); },
-      [](const std::string& file, const std::string& parameters) { return Launch(file, parameters); },
-      ReadLocaleTimeFormat(),
+      .clock = clock,
+      .files = files,
+      .makeRegistry = [] { return std::make_unique<SqliteRegistry>(DefaultRegistryPath()); },
+      .launch = [](const std::string& file, const std::string& parameters) { return Launch(file, parameters); },
+      .format = ReadLocaleTimeFormat(),
   };
   services.fullPath = FullPath;
   services.reportError = SayOnStandardError;

@@ -161,14 +161,15 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand) {
     // the threads that the window hands its launches to.
     HWND owner = nullptr;
     WindowServices services{
-        clock,
-        files,
-        [] { return std::make_unique<WindowsRegistry>(); },
-        [&owner](const std::string& file, const std::string& parameters) {
-          WaitWhileLaunchHeld(file);
-          return Launch(owner, file, parameters);
-        },
-        ReadLocaleTimeFormat(),
+        .clock = clock,
+        .files = files,
+        .makeRegistry = [] { return std::make_unique<WindowsRegistry>(); },
+        .launch =
+            [&owner](const std::string& file, const std::string& parameters) {
+              WaitWhileLaunchHeld(file);
+              return Launch(owner, file, parameters);
+            },
+        .format = ReadLocaleTimeFormat(),
     };
     services.fullPath = FullPath;
     // The JSON listing is UTF-8; the window's texts are in the ANSI code page.

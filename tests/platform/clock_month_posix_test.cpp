@@ -149,12 +149,15 @@ TEST_P(ClockMonth, EverySlotFiresOnceADayThroughJumpsSuspendAndSummerTime) {
   test::MemoryHistory history;
   int launches = 0;
   auto services = [&] {
-    WindowServices made{clock, files, [&] { return registry.Borrow(); },
-                        [&](const std::string&, const std::string&) {
-                          ++launches;
-                          return LaunchResult{true, {}};
-                        },
-                        TimeFormat{}};
+    WindowServices made{.clock = clock,
+                        .files = files,
+                        .makeRegistry = [&] { return registry.Borrow(); },
+                        .launch =
+                            [&](const std::string&, const std::string&) {
+                              ++launches;
+                              return LaunchResult{true, {}};
+                            },
+                        .format = TimeFormat{}};
     made.history = &history;
     return made;
   };

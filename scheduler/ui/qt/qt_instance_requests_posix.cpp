@@ -22,13 +22,17 @@ constexpr int kActivationCheckMs = 500;
 QtInstanceRequests::QtInstanceRequests(InstanceServer& server, QWidget& window, SchedulerWindow& logic, QObject* parent)
     : QObject(parent), server_(server), window_(window), logic_(logic) {
   notifier_ = new QSocketNotifier(server.ReadySocket(), QSocketNotifier::Read, this);
+  // Inside the window's boundary: an error of the channel is the window's
+  // box, never an exception in Qt's event loop.
   connect(notifier_, &QSocketNotifier::activated, this, [this] {
-    server_.AnswerWaiting([this] { ShowWindow(); },
-                          [this](const std::string& request) -> std::optional<std::string> {
-                            const auto args = CommandRequestArguments(request);
-                            if (!args) return std::nullopt;
-                            return CommandAnswerText(AnswerInRunningWindow(logic_, *args));
-                          });
+    logic_.Guarded([this] {
+      server_.AnswerWaiting([this] { ShowWindow(); },
+                            [this](const std::string& request) -> std::optional<std::string> {
+                              const auto args = CommandRequestArguments(request);
+                              if (!args) return std::nullopt;
+                              return CommandAnswerText(AnswerInRunningWindow(logic_, *args));
+                            });
+    });
   });
 }
 

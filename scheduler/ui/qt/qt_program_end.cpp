@@ -17,7 +17,8 @@ QtProgramEnd::QtProgramEnd(QGuiApplication& app, QtSchedulerWindow& form, Signal
   connect(&bridge, &SignalBridge::received, this, [this](int) { EndSession(); });
   // The session manager asks for a save first; the log-off may still be
   // cancelled, so the scheduler runs on until the quit that follows.
-  connect(&app, &QGuiApplication::commitDataRequest, this, [this](QSessionManager&) { form_.logic().SessionEnding(); });
+  connect(&app, &QGuiApplication::commitDataRequest, this,
+          [this](QSessionManager&) { form_.logic().Guarded([this] { form_.logic().SessionEnding(); }); });
   app.installEventFilter(this);
 }
 
@@ -29,9 +30,10 @@ bool QtProgramEnd::eventFilter(QObject* watched, QEvent* event) {
   return QObject::eventFilter(watched, event);
 }
 
+// Inside the window's boundary, as every handler: the program ends all the same.
 void QtProgramEnd::EndSession() {
-  form_.EndSession();
-  end_();
+  form_.logic().Guarded([this] { form_.EndSession(); });
+  form_.logic().Guarded([this] { end_(); });
 }
 
 }  // namespace planora::ui

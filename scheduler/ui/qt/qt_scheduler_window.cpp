@@ -146,7 +146,8 @@ QtSchedulerWindow::QtSchedulerWindow(WindowServices services, QWidget* parent)
 
   // Timer1 runs from here on; before start-up every slot is disarmed.
   ticker_ = new QtTickTimer(
-      services.clock, [this](const TickPlan& plan) { logic_.ServeTick(plan); }, this);
+      services.clock, [this](const TickPlan& plan) { logic_.ServeTick(plan); }, this,
+      [this](const std::function<void()>& work) { logic_.Guarded(work); });
   // Not shown yet: the clock display waits for the window to be seen.
   logic_.ClockDisplayShown(false);
 }
@@ -171,7 +172,8 @@ void QtSchedulerWindow::BuildTimelineBackground() {
   dayRectangle_ = new QtDayRectangle(this);
   dayRectangle_->setObjectName(Q(kDayRectangleName));
   Place(dayRectangle_, kDayRectangle);
-  connect(dayRectangle_, &QtDayRectangle::released, this, [this] { logic_.RefreshClicked(); });
+  connect(dayRectangle_, &QtDayRectangle::released, this,
+          [this] { logic_.Guarded([this] { logic_.RefreshClicked(); }); });
 
   for (const LabelDesign& mark : kHourMarks) MakeLabel(mark);
 
@@ -191,7 +193,8 @@ void QtSchedulerWindow::MakeCheckBox(int slot, const CheckBoxDesign& design, QtT
   auto* box = new QCheckBox(Q(design.caption), ParentOf(design.parent));
   box->setObjectName(Q(Slot(slot).checkBox));
   Place(box, design.box);
-  connect(box, &QCheckBox::toggled, this, [this, slot](bool checked) { logic_.CheckBoxToggled(slot, checked); });
+  connect(box, &QCheckBox::toggled, this,
+          [this, slot](bool checked) { logic_.Guarded([&] { logic_.CheckBoxToggled(slot, checked); }); });
   tabs.Add(box, design.tab);
   checkBoxes_[slot] = box;
 }
@@ -210,8 +213,9 @@ void QtSchedulerWindow::MakeTextBox(int slot, Field field, Box box, int tab, QtT
   SetComboText(combo, Q(Slot(slot).initialText));
   if (field == Field::File) ShowStart(combo);
   Place(combo, box);
-  connect(combo, &QComboBox::currentTextChanged, this,
-          [this, slot, field](const QString& text) { logic_.TextEdited(slot, field, text.toStdString()); });
+  connect(combo, &QComboBox::currentTextChanged, this, [this, slot, field](const QString& text) {
+    logic_.Guarded([&] { logic_.TextEdited(slot, field, text.toStdString()); });
+  });
   tabs.Add(combo, tab);
   textBoxes_[slot] = combo;
 }
@@ -220,8 +224,9 @@ QTimeEdit* QtSchedulerWindow::MakePicker(int slot, Field field, Box box, int tab
   const SlotInfo& info = Slot(slot);
   QTimeEdit* picker = MakeTimePicker(this, Q(field == Field::Stop ? info.stop : info.start), logic_.format());
   Place(picker, box);
-  connect(picker, &QTimeEdit::timeChanged, this,
-          [this, slot, field](QTime time) { logic_.TimeEdited(slot, field, FromQTime(time)); });
+  connect(picker, &QTimeEdit::timeChanged, this, [this, slot, field](QTime time) {
+    logic_.Guarded([&] { logic_.TimeEdited(slot, field, FromQTime(time)); });
+  });
   tabs.Add(picker, tab);
   return picker;
 }
@@ -234,8 +239,9 @@ void QtSchedulerWindow::BuildRecordingRow(const RecordingRowDesign& row, QtTabCh
   name->setObjectName(Q(Slot(slot).name));
   name->setMaxLength(kUnlimitedLength);
   Place(name, AtTop(kNameBox, row.nameTop));
-  connect(name, &QLineEdit::textChanged, this,
-          [this, slot](const QString& text) { logic_.TextEdited(slot, Field::Name, text.toStdString()); });
+  connect(name, &QLineEdit::textChanged, this, [this, slot](const QString& text) {
+    logic_.Guarded([&] { logic_.TextEdited(slot, Field::Name, text.toStdString()); });
+  });
   tabs.Add(name, row.nameTab);
   nameBoxes_[slot] = name;
 
@@ -259,7 +265,8 @@ void QtSchedulerWindow::BuildButtonsAndNotes(QtTabChain& tabs) {
     button->setObjectName(Q(control.name));
     button->setAutoDefault(false);
     Place(button, control.box);
-    connect(button, &QPushButton::clicked, this, [this, click = design.click] { (logic_.*click)(); });
+    connect(button, &QPushButton::clicked, this,
+            [this, click = design.click] { logic_.Guarded([&] { (logic_.*click)(); }); });
     tabs.Add(button, control.tab);
   }
 
@@ -289,23 +296,29 @@ void QtSchedulerWindow::BuildBars(QtTabChain& tabs) {
 
 // --- Window events ---------------------------------------------------------
 
+// Every event handler runs inside the logic's boundary: an exception must
+// never reach Qt's event loop.
 void QtSchedulerWindow::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
-  ReportShown();
-  StartOnce();
-  if (!isMinimized()) logic_.FirstSeen();
+  logic_.Guarded([this] {
+    ReportShown();
+    StartOnce();
+    if (!isMinimized()) logic_.FirstSeen();
+  });
 }
 
 void QtSchedulerWindow::hideEvent(QHideEvent* event) {
   QWidget::hideEvent(event);
-  ReportShown();
+  logic_.Guarded([this] { ReportShown(); });
 }
 
 void QtSchedulerWindow::changeEvent(QEvent* event) {
   QWidget::changeEvent(event);
   if (event->type() != QEvent::WindowStateChange) return;
-  ReportShown();
-  if (isVisible() && !isMinimized()) logic_.FirstSeen();
+  logic_.Guarded([this] {
+    ReportShown();
+    if (isVisible() && !isMinimized()) logic_.FirstSeen();
+  });
 }
 
 void QtSchedulerWindow::ReportShown() { logic_.ClockDisplayShown(onScreen_ && isVisible() && !isMinimized()); }
@@ -329,6 +342,7 @@ void QtSchedulerWindow::StartOnce() {
 }
 
 void QtSchedulerWindow::closeEvent(QCloseEvent* event) {
+  // CloseRequested keeps its errors: a failing close rule keeps the window.
   if (sessionEnded_ || logic_.CloseRequested()) {
     event->accept();
     emit closeAccepted();
@@ -442,30 +456,21 @@ void QtSchedulerWindow::ShowError(const std::string& text) {
   // Without a screen nobody sees the box (and a first box that never closes
   // holds the later ones back): the error is told on standard error at once.
   if (RunsWithoutScreen()) ReportOnStandardError(text);
-  pendingErrors_.push_back(QString::fromStdString(text));
-  if (errorBoxQueued_ || errorBoxOpen_) return;
   // The box opens once the handler that raised the error has ended.
-  errorBoxQueued_ = true;
-  QTimer::singleShot(0, this, &QtSchedulerWindow::ShowPendingErrors);
+  if (boxes_.Add(text)) QTimer::singleShot(0, this, &QtSchedulerWindow::ShowPendingErrors);
 }
 
 // The timer and every other event run on while a box waits for the user; an
 // error raised meanwhile gets its box after this one.
 void QtSchedulerWindow::ShowPendingErrors() {
-  errorBoxQueued_ = false;
-  if (errorBoxOpen_) return;
-  errorBoxOpen_ = true;
-  while (!pendingErrors_.empty()) {
-    const QString text = pendingErrors_.front();
-    pendingErrors_.pop_front();
+  boxes_.OpenInTurn([](const std::string& text) {
     // No owner: the box shows even while the window is minimised.
-    QMessageBox box(QMessageBox::Critical, Q(kApplicationTitle), text, QMessageBox::Ok);
+    QMessageBox box(QMessageBox::Critical, Q(kApplicationTitle), QString::fromStdString(text), QMessageBox::Ok);
     box.setObjectName(QStringLiteral("ErrorBox"));
     // Messages quote stored values, which are data: never read them as markup.
     box.setTextFormat(Qt::PlainText);
     box.exec();
-  }
-  errorBoxOpen_ = false;
+  });
 }
 
 }  // namespace planora::ui

@@ -8,10 +8,10 @@
 #include <QString>
 #include <QWidget>
 #include <array>
-#include <deque>
 #include <string>
 #include <vector>
 
+#include "error_box_queue.h"
 #include "form_layout_table.h"
 #include "schedule.h"
 #include "scheduler_window.h"
@@ -119,9 +119,7 @@ class QtSchedulerWindow : public QWidget, public WindowView {
   bool onScreen_ = true;
   bool shownOnce_ = false;
   bool sessionEnded_ = false;
-  std::deque<QString> pendingErrors_;
-  bool errorBoxQueued_ = false;
-  bool errorBoxOpen_ = false;
+  BoxesInTurn boxes_;
 };
 
 }  // namespace planora::ui

@@ -13,8 +13,8 @@
 
 namespace planora::ui {
 
-QtTickTimer::QtTickTimer(Clock& clock, std::function<void(const TickPlan&)> tick, QObject* parent)
-    : QObject(parent), clock_(clock), tick_(std::move(tick)) {
+QtTickTimer::QtTickTimer(Clock& clock, std::function<void(const TickPlan&)> tick, QObject* parent, Boundary boundary)
+    : QObject(parent), clock_(clock), tick_(std::move(tick)), boundary_(std::move(boundary)) {
   setObjectName(QStringLiteral("Timer1"));
   fd_ = timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
   if (fd_ == -1) throw std::runtime_error(std::string("Cannot make the one-second timer: ") + std::strerror(errno));
@@ -35,9 +35,21 @@ void QtTickTimer::Expired() {
   Fire();
 }
 
+// An error that left the firing would reach Qt's event loop, and would leave
+// the timer unarmed: the scheduler would never tick again.
 void QtTickTimer::Fire() {
-  const TickPlan plan = pacer_.Plan(clock_.Read());
-  if (!plan.Empty()) tick_(plan);
+  const auto work = [this] {
+    const TickPlan plan = pacer_.Plan(clock_.Read());
+    if (!plan.Empty()) tick_(plan);
+  };
+  try {
+    if (boundary_) {
+      boundary_(work);
+    } else {
+      work();
+    }
+  } catch (...) {
+  }
   Arm();
 }
 
@@ -56,7 +68,12 @@ bool QtTickTimer::active() const {
 // decides the expiry, so a wall clock stepped meanwhile (or shifted for this
 // process alone) is met by the pacer at the firing.
 void QtTickTimer::Arm() {
-  armedUs_ = TickPacer::DelayUs(clock_.Microsecond());
+  try {
+    armedUs_ = TickPacer::DelayUs(clock_.Microsecond());
+  } catch (...) {
+    // A clock that cannot be read: try again in a second rather than never.
+    armedUs_ = 1'000'000;
+  }
   itimerspec due{};
   due.it_value.tv_sec = static_cast<time_t>(armedUs_ / 1'000'000);
   due.it_value.tv_nsec = static_cast<long>(armedUs_ % 1'000'000 * 1000);

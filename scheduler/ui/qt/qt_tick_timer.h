@@ -25,14 +25,21 @@ class QtTickTimer : public QObject {
   Q_OBJECT
 
  public:
+  // The owner's exception boundary: runs the work of a firing and keeps its
+  // errors (the window shows them in its error box).
+  using Boundary = std::function<void(const std::function<void()>& work)>;
+
   // Runs from construction on; the object is named "Timer1". Throws when the
-  // system gives no timer.
-  QtTickTimer(Clock& clock, std::function<void(const TickPlan&)> tick, QObject* parent = nullptr);
+  // system gives no timer. A firing's error ends in `boundary` (dropped where
+  // it is not set), never in Qt's event loop.
+  QtTickTimer(Clock& clock, std::function<void(const TickPlan&)> tick, QObject* parent = nullptr,
+              Boundary boundary = nullptr);
   ~QtTickTimer() override;
   QtTickTimer(const QtTickTimer&) = delete;
   QtTickTimer& operator=(const QtTickTimer&) = delete;
 
-  // One firing of the timer: tick when a new second has come, then re-arm.
+  // One firing of the timer: tick when a new second has come, then re-arm,
+  // also after a tick or a clock that throws.
   void Fire();
   // No firing from here on (a test or a bench drives the ticks itself).
   void Stop();
@@ -46,6 +53,7 @@ class QtTickTimer : public QObject {
 
   Clock& clock_;
   std::function<void(const TickPlan&)> tick_;
+  Boundary boundary_;
   TickPacer pacer_;
   int fd_ = -1;
   QSocketNotifier* notifier_ = nullptr;

@@ -14,7 +14,6 @@
 #include <windows.h>
 
 #include <array>
-#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -22,6 +21,7 @@
 #include <vector>
 
 #include "design_scale.h"
+#include "error_box_queue.h"
 #include "form_layout_table.h"
 #include "schedule.h"
 #include "scheduler_window.h"
@@ -138,6 +138,13 @@ class Win32SchedulerWindow final : public WindowView {
   HWND MakeLabel(const LabelDesign& design);
 
   void OnCommand(HWND control, int code);
+  void OnNotify(const NMHDR& header);
+  LRESULT OnStaticColor(WPARAM wParam, LPARAM lParam);
+  LRESULT OnWindowPosChanged(WPARAM wParam, LPARAM lParam);
+  void OnActivate(WPARAM wParam);
+  void OnGetMinMaxInfo(MINMAXINFO& limits) const;
+  void OnDpiChanged(int dpi, const RECT& suggested);
+  void OnDestroy();
   void OnPickerChanged(HWND picker, TimeOfDay time);
   void EndSession();
   void StopCommands();
@@ -186,9 +193,7 @@ class Win32SchedulerWindow final : public WindowView {
   bool sessionEnded_ = false;
   std::function<void()> answerCommands_;
   std::function<void()> stopCommands_;
-  std::deque<std::string> pendingErrors_;
-  bool errorBoxQueued_ = false;
-  bool errorBoxOpen_ = false;
+  BoxesInTurn boxes_;
 };
 
 }  // namespace planora::ui

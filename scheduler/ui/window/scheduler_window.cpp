@@ -32,11 +32,11 @@ class StandingClock final : public Clock {
 // the launches of that second are done.
 class SchedulerWindow::LaunchesFirst {
  public:
-  explicit LaunchesFirst(SchedulerWindow& window) : window_(window) { ++window_.holding_; }
+  explicit LaunchesFirst(SchedulerWindow& window) : window_(window) { window_.launches_.Hold(); }
   LaunchesFirst(const LaunchesFirst&) = delete;
   LaunchesFirst& operator=(const LaunchesFirst&) = delete;
   ~LaunchesFirst() {
-    if (--window_.holding_ == 0) window_.WriteHeld();
+    if (window_.launches_.Release()) window_.WriteHeld();
   }
 
  private:
@@ -51,11 +51,23 @@ std::string ErrorBoxText(const std::string& message) {
 SchedulerWindow::SchedulerWindow(WindowView& view, WindowServices services)
     : view_(view), services_(std::move(services)) {}
 
-void SchedulerWindow::Guarded(const std::function<void()>& handler) {
+// An error that reached a toolkit's event loop would end the program, or
+// worse (an exception through a window procedure is undefined): the scheduler
+// would record nothing more that night. Here it becomes a box instead, and the
+// window runs on. A box that cannot be opened has nowhere left to go.
+void SchedulerWindow::Guarded(const std::function<void()>& handler) noexcept {
+  std::string text;
   try {
     handler();
+    return;
   } catch (const std::exception& error) {
-    ShowError(ErrorBoxText(error.what()));
+    text = ErrorBoxText(error.what());
+  } catch (...) {
+    text = ErrorBoxText(std::string(kUnknownError));
+  }
+  try {
+    ShowError(text);
+  } catch (...) {
   }
 }
 
@@ -63,18 +75,19 @@ void SchedulerWindow::Guarded(const std::function<void()>& handler) {
 // desk, or behind other windows, long before the user looks at planora: it
 // waits for that look, and the task-bar entry flashes to ask for it.
 void SchedulerWindow::ShowError(const std::string& text) {
-  if (!boxesWait_) {
+  if (!boxes_.waiting()) {
     view_.ShowError(text);
     return;
   }
-  if (waitingBoxes_.empty()) view_.AskForAttention();
-  waitingBoxes_.push_back(text);
+  if (!boxes_.any()) view_.AskForAttention();
+  boxes_.Keep(text);
 }
 
 void SchedulerWindow::FirstSeen() {
-  if (!boxesWait_) return;
-  boxesWait_ = false;
-  for (const std::string& text : std::exchange(waitingBoxes_, {})) view_.ShowError(text);
+  if (!boxes_.waiting()) return;
+  for (const std::string& text : boxes_.Seen()) {
+    Guarded([&] { view_.ShowError(text); });
+  }
 }
 
 // Start-up runs once, when the window is first shown, minimised or not: a
@@ -82,10 +95,10 @@ void SchedulerWindow::FirstSeen() {
 // behind a task-bar entry that looks like a running one. Reading the channel
 // list may fail without stopping it; any other failure ends it.
 void SchedulerWindow::StartUp(FirstShow show) {
-  if (started_) return;
-  if (show == FirstShow::Minimised) boxesWait_ = true;
+  if (store_.started()) return;
+  if (show == FirstShow::Minimised) boxes_.WaitForFirstLook();
   exitFlag_ = false;
-  CheckViewer();
+  Guarded([this] { CheckViewer(); });
 
   std::vector<std::string> channels(kBuiltInChannels.begin(), kBuiltInChannels.end());
   try {
@@ -101,9 +114,8 @@ void SchedulerWindow::StartUp(FirstShow show) {
   channels_ = std::move(channels);
 
   Guarded([this] {
-    registry_ = services_.makeRegistry();
     // From here on saves reach the store: the window holds what start-up loads.
-    started_ = true;
+    store_.Open(services_.makeRegistry());
     for (int slot = 1; slot <= kSlotCount; ++slot) schedule_.SetArmed(slot, false);
     Load();
     RefreshTimeline();
@@ -134,23 +146,22 @@ void SchedulerWindow::CheckViewer() {
 // the user's first look (a start minimised): the window holds a part of the
 // stored schedule that nobody has seen.
 bool SchedulerWindow::CloseRequested() {
-  // After a store that could not be read, the window holds none of it: only
-  // "Salva" may write over it. The close rule minimises, "Esci" ends unsaved.
-  const bool failedLoadUnseen = !waitingBoxes_.empty() && !holdsWholeSchedule_;
-  if (!started_ || storeUnread_ || failedLoadUnseen) {
-    if (started_ && exitFlag_) return true;
-    view_.Minimize();
-    return false;
-  }
-  try {
+  bool closes = false;
+  Guarded([&] {
+    // After a store that could not be read, the window holds none of it: only
+    // "Salva" may write over it. The close rule minimises, "Esci" ends unsaved.
+    const bool failedLoadUnseen = boxes_.any() && !store_.holdsWholeSchedule();
+    if (!store_.started() || store_.unread() || failedLoadUnseen) {
+      closes = store_.started() && exitFlag_;
+      if (!closes) view_.Minimize();
+      return;
+    }
+    // A save that fails keeps the window open: its box says why.
     Save();
-  } catch (const std::exception& error) {
-    ShowError(ErrorBoxText(error.what()));
-    return false;
-  }
-  if (exitFlag_) return true;
-  view_.Minimize();
-  return false;
+    closes = exitFlag_;
+    if (!closes) view_.Minimize();
+  });
+  return closes;
 }
 
 // The session is ending: keep the user's edits if a save can, and never let a
@@ -159,10 +170,10 @@ bool SchedulerWindow::CloseRequested() {
 // unasked would overwrite the stored schedule, so the session ends without a
 // save until a load completes or a save succeeds again.
 void SchedulerWindow::SessionEnding() {
-  if (!started_ || !holdsWholeSchedule_) return;
+  if (!store_.started() || !store_.holdsWholeSchedule()) return;
   try {
     Save();
-  } catch (const std::exception&) {
+  } catch (...) {
   }
 }
 
@@ -174,31 +185,25 @@ void SchedulerWindow::SessionEnding() {
 // the first second without one, a minute at most. The saves are in the store's
 // log already; only their move into the main file waits.
 void SchedulerWindow::TimerTick() {
-  const TimeOfDay now = services_.clock.Now();
-  const long long launchesBefore = launchesMade_;
-  {
-    const LaunchesFirst first(*this);
-    Guarded([this] { Tick(schedule_, services_.clock, services_.format, *this); });
-  }
-  if (clockDisplayShown_) view_.SetClockDisplay(now);
-  if (registry_) {
-    if (launchesMade_ != launchesBefore && checkpointWaits_ < kCheckpointMaxWaits) {
-      ++checkpointWaits_;
-    } else {
-      checkpointWaits_ = 0;
-      registry_->Checkpoint();
+  Guarded([this] {
+    const TimeOfDay now = services_.clock.Now();
+    const long long launchesBefore = launches_.made();
+    {
+      const LaunchesFirst first(*this);
+      Guarded([this] { Tick(schedule_, services_.clock, services_.format, *this); });
     }
-  }
-  RetryUnreadStore();
+    if (clockDisplayShown_) view_.SetClockDisplay(now);
+    store_.AfterTick(launches_.made() != launchesBefore);
+  });
+  Guarded([this] { RetryUnreadStore(); });
 }
 
 // While the store could not be read and nothing has been edited since, the
 // load is tried again every few seconds; the first that succeeds restores
 // every rule. A store still unreadable stays quiet: the first box said so.
 void SchedulerWindow::RetryUnreadStore() {
-  if (!storeUnread_ || editedSinceLoad_ || view_.NotesModified()) return;
-  if (--retryCountdown_ > 0) return;
-  retryCountdown_ = kRetrySeconds;
+  if (!store_.RetryWaits() || view_.NotesModified()) return;
+  if (!store_.RetryDue()) return;
   try {
     Load();
     RefreshTimeline();
@@ -209,66 +214,59 @@ void SchedulerWindow::RetryUnreadStore() {
 }
 
 void SchedulerWindow::ClockDisplayShown(bool shown) {
-  if (shown && !clockDisplayShown_) view_.SetClockDisplay(services_.clock.Now());
+  const bool appears = shown && !clockDisplayShown_;
   clockDisplayShown_ = shown;
+  if (appears) Guarded([this] { view_.SetClockDisplay(services_.clock.Now()); });
 }
 
 void SchedulerWindow::ServeTick(const TickPlan& plan) {
   const long long now = LocalSeconds(plan.reading.local);
-  lateReason_ = plan.reason;
+  lateness_.reason = plan.reason;
   for (const DateTime& second : plan.late) {
-    lateSeconds_ = now - LocalSeconds(second);
+    lateness_.lateSeconds = now - LocalSeconds(second);
     StandingClock standing(services_.clock, second.time);
     const LaunchesFirst first(*this);
     Guarded([&] { Tick(schedule_, standing, services_.format, *this); });
   }
-  lateSeconds_ = 0;
+  lateness_.lateSeconds = 0;
   if (plan.largeGap) {
     const LocalGap gap{LocalSeconds(plan.gapAfter), now};
-    catchingUp_ = gap;
-    gapSeconds_ = plan.gapSeconds;
+    lateness_.catchingUp = gap;
+    lateness_.gapSeconds = plan.gapSeconds;
     // Each launch of a catch-up is written down as it is made: they are
     // late already, and their line says by how much.
     Guarded([&] {
       SavesNeverCostALaunch sink(*this);
-      const std::string account = CatchUpGap(schedule_, running_, gap, services_.clock, services_.format, sink);
+      const std::string account =
+          CatchUpGap(schedule_, launches_.running(), gap, services_.clock, services_.format, sink);
       const ClockReading reading = services_.clock.Read();
       AppendTo(services_.history,
                GapLine({reading.local, reading.utcOffsetSeconds}, plan.gapSeconds, plan.reason, account));
       sink.Finish();
     });
-    catchingUp_.reset();
+    lateness_.catchingUp.reset();
   }
-  lateReason_ = LateReason::None;
+  lateness_.reason = LateReason::None;
   if (plan.serveNow) TimerTick();
   // After the launches and their history, never before them: a power request
   // (the wake-time file, the power plan, the inhibitor) must not delay one.
-  power_.Update(schedule_, running_, plan.reading);
+  Guarded([&] { power_.Update(schedule_, launches_.running(), plan.reading); });
 }
 
 void SchedulerWindow::WriteHistory(const std::string& line) {
-  if (holding_ > 0) {
-    heldLines_.push_back(line);
+  if (launches_.holding()) {
+    launches_.HoldLine(line);
     return;
   }
   AppendTo(services_.history, line);
 }
 
 void SchedulerWindow::WriteHeld() noexcept {
-  for (const std::string& line : heldLines_) AppendTo(services_.history, line);
-  heldLines_.clear();
-  for (const Notice& notice : heldNotices_) Send(notice);
-  heldNotices_.clear();
-  if (!timelineOwed_) return;
-  timelineOwed_ = false;
-  try {
-    RefreshTimeline();
-  } catch (const std::exception& error) {
-    try {
-      view_.ShowError(ErrorBoxText(error.what()));
-    } catch (...) {
-    }
-  }
+  const LaunchBook::Held held = launches_.TakeHeld();
+  for (const std::string& line : held.lines) AppendTo(services_.history, line);
+  for (const Notice& notice : held.notices) Send(notice);
+  if (!held.timeline) return;
+  Guarded([this] { RefreshTimeline(); });
 }
 
 void SchedulerWindow::SaveClicked() {
@@ -281,15 +279,19 @@ void SchedulerWindow::ReloadClicked() {
 
 void SchedulerWindow::ExitClicked() {
   Guarded([this] {
-    if (!storeUnread_) Save();
+    if (!store_.unread()) Save();
     exitFlag_ = true;
     view_.RequestClose();
   });
 }
 
-void SchedulerWindow::MinimizeClicked() { view_.Minimize(); }
+void SchedulerWindow::MinimizeClicked() {
+  Guarded([this] { view_.Minimize(); });
+}
 
-void SchedulerWindow::RefreshClicked() { RefreshTimeline(); }
+void SchedulerWindow::RefreshClicked() {
+  Guarded([this] { RefreshTimeline(); });
+}
 
 // Hands canali.txt to the launcher, which opens it in the editor of its type.
 // Nothing is read back: the channel boxes keep their lists.
@@ -298,13 +300,23 @@ void SchedulerWindow::EditChannelsClicked() {
 }
 
 void SchedulerWindow::CheckBoxToggled(int slot, bool checked) {
-  if (checkBoxes_.at(static_cast<std::size_t>(slot)) == checked) return;
-  editedSinceLoad_ = true;
-  ArmedFlagRule(slot, checked);
+  Guarded([&] {
+    if (checkBoxes_.at(static_cast<std::size_t>(slot)) == checked) return;
+    store_.Edited();
+    ArmedFlagRule(slot, checked);
+  });
 }
 
 void SchedulerWindow::TextEdited(int slot, Field field, const std::string& text) {
-  editedSinceLoad_ = true;
+  Guarded([&] { ApplyText(slot, field, text); });
+}
+
+void SchedulerWindow::TimeEdited(int slot, Field field, TimeOfDay time) {
+  Guarded([&] { ApplyTime(slot, field, time); });
+}
+
+void SchedulerWindow::ApplyText(int slot, Field field, const std::string& text) {
+  store_.Edited();
   if (field == Field::Channel) {
     schedule_.Recording(slot).channel = text;
     return;  // a channel is not on the timeline
@@ -313,28 +325,28 @@ void SchedulerWindow::TextEdited(int slot, Field field, const std::string& text)
   RefreshTimeline();
 }
 
-void SchedulerWindow::TimeEdited(int slot, Field field, TimeOfDay time) {
-  editedSinceLoad_ = true;
+void SchedulerWindow::ApplyTime(int slot, Field field, TimeOfDay time) {
+  store_.Edited();
   fields_.SetTime(slot, field, time);
   RefreshTimeline();
 }
 
 void SchedulerWindow::EnterText(int slot, Field field, const std::string& text) {
-  // A channel box is not set by TextEdited, which takes it as already typed.
+  // A channel box is not set by ApplyText, which takes it as already typed.
   if (field == Field::Channel) view_.SetText(slot, field, text);
-  TextEdited(slot, field, text);
+  ApplyText(slot, field, text);
 }
 
-void SchedulerWindow::EnterTime(int slot, Field field, TimeOfDay time) { TimeEdited(slot, field, time); }
+void SchedulerWindow::EnterTime(int slot, Field field, TimeOfDay time) { ApplyTime(slot, field, time); }
 
 void SchedulerWindow::EnterCheckBox(int slot, bool checked) {
-  editedSinceLoad_ = true;
+  store_.Edited();
   SetCheckBoxState(slot, checked);
 }
 
 void SchedulerWindow::RefreshTimeline() {
-  if (holding_ > 0) {
-    timelineOwed_ = true;  // laid out once the tick's launches are done
+  if (launches_.holding()) {
+    launches_.OweTimeline();  // laid out once the tick's launches are done
     return;
   }
   view_.ApplyTimeline(ComputeTimelineLayout(schedule_, services_.clock.Now(), services_.format));
@@ -343,16 +355,15 @@ void SchedulerWindow::RefreshTimeline() {
 // A save on the window's own account (the close rule, "Esci", the save
 // before a launch) writes nothing while the store could not be read.
 void SchedulerWindow::Save() {
-  if (storeUnread_) return;
+  if (store_.unread()) return;
   SaveNow();
 }
 
 void SchedulerWindow::SaveNow() {
-  if (!registry_) return;  // start-up has not run: nothing loaded, nothing to keep
-  SaveSchedule(fields_, *registry_, services_.files, services_.format);
-  storeUnread_ = false;
-  holdsWholeSchedule_ = true;
-  newSchedule_ = false;
+  Registry* registry = store_.registry();
+  if (registry == nullptr) return;  // start-up has not run: nothing loaded, nothing to keep
+  SaveSchedule(fields_, *registry, services_.files, services_.format);
+  store_.Saved();
   fields_.Saved();
 }
 
@@ -361,9 +372,7 @@ void SchedulerWindow::SaveNow() {
 // a run, with the store's place, so that a start under another user or
 // another configuration folder is easy to tell from a lost schedule.
 void SchedulerWindow::SayNewSchedule() {
-  if (newScheduleSaid_) return;
-  newScheduleSaid_ = true;
-  const std::string where = registry_->Location();
+  const std::string where = store_.registry()->Location();
   const std::string what =
       where.empty() ? std::string("no schedule was stored") : "no schedule was stored at \"" + QuotedText(where) + "\"";
   const ClockReading now = services_.clock.Read();
@@ -371,28 +380,24 @@ void SchedulerWindow::SayNewSchedule() {
 }
 
 void SchedulerWindow::Load() {
-  if (!registry_) return;
-  holdsWholeSchedule_ = false;
-  storeUnread_ = false;
-  editedSinceLoad_ = false;
+  Registry* registry = store_.registry();
+  if (registry == nullptr) return;
+  store_.LoadBegins();
   power_.ScheduleChanged();
   bool fresh = false;
   try {
-    fresh = !StoreHoldsSchedule(*registry_);
+    fresh = !StoreHoldsSchedule(*registry);
     if (fresh)
       LoadNewSchedule(fields_, services_.files);
     else
-      LoadSchedule(fields_, *registry_, services_.files, services_.format);
+      LoadSchedule(fields_, *registry, services_.files, services_.format);
   } catch (const StoreUnreadable&) {
-    storeUnread_ = true;
-    retryCountdown_ = kRetrySeconds;
+    store_.LoadUnreadable();
     throw;
   }
-  holdsWholeSchedule_ = true;
-  newSchedule_ = fresh;
-  if (fresh) SayNewSchedule();
+  if (store_.Loaded(fresh)) SayNewSchedule();
   // A recording that the loaded schedule no longer arms is no longer ours to stop.
-  std::erase_if(running_, [this](int slot) { return !schedule_.Armed(slot); });
+  launches_.ForgetRunning([this](int slot) { return !schedule_.Armed(slot); });
   NoticeMissingViewer();
 }
 
@@ -413,61 +418,10 @@ void SchedulerWindow::SetCheckBoxState(int slot, bool checked) {
 
 void SchedulerWindow::ArmedFlagRule(int slot, bool checked) {
   checkBoxes_.at(static_cast<std::size_t>(slot)) = checked;
-  if (!checked) running_.erase(slot);
+  if (!checked) launches_.NotRunning(slot);
   schedule_.SetArmed(slot, checked);
   power_.ScheduleChanged();
   RefreshTimeline();
-}
-
-void SchedulerWindow::Fields::SetText(int slot, Field field, const std::string& text) {
-  ModelFields::SetText(slot, field, text);
-  window_.view_.SetText(slot, field, text);
-}
-
-void SchedulerWindow::Fields::SetTime(int slot, Field field, TimeOfDay time) {
-  time = time.WholeSecond();  // the pickers hold whole seconds
-  ModelFields::SetTime(slot, field, time);
-  window_.view_.SetTime(slot, field, time);
-  window_.power_.ScheduleChanged();
-}
-
-void SchedulerWindow::Fields::SetArmedAndCheckBox(int slot, bool armed) {
-  window_.schedule_.SetArmed(slot, armed);
-  window_.power_.ScheduleChanged();
-  window_.SetCheckBoxState(slot, armed);
-}
-
-// Notes the user has not touched are written back byte for byte as they were
-// read: the box's text need not give them back (the box turns a paragraph
-// separator into a line break). Edited notes keep the file's encoding.
-std::string SchedulerWindow::Fields::Notes() {
-  if (loadedNotes_ && !window_.view_.NotesModified()) {
-    notesEncoding_ = loadedNotesEncoding_;
-    return *loadedNotes_;
-  }
-  if (window_.services_.viewTexts == ViewTexts::FileBytes) return window_.view_.Notes();
-  EncodedText encoded = EncodeText(window_.view_.Notes(), notesEncoding_);
-  notesEncoding_ = encoded.encoding;
-  return std::move(encoded.bytes);
-}
-
-void SchedulerWindow::Fields::SetNotes(const std::string& notes) {
-  loadedNotesEncoding_ = EncodingOf(notes);
-  notesEncoding_ = loadedNotesEncoding_;
-  window_.view_.SetNotes(window_.services_.viewTexts == ViewTexts::FileBytes ? notes
-                                                                             : DecodeText(notes, loadedNotesEncoding_));
-  loadedNotes_ = notes;
-  savedNotesText_.reset();
-}
-
-// Untouched since the load, or edited but saved since as they stand.
-bool SchedulerWindow::Fields::NotesUnchanged() {
-  if (!window_.view_.NotesModified()) return true;
-  return savedNotesText_ && window_.view_.Notes() == *savedNotesText_;
-}
-
-void SchedulerWindow::Fields::Saved() {
-  if (window_.view_.NotesModified()) savedNotesText_ = window_.view_.Notes();
 }
 
 // The launch, then what it did: the set of running recordings, and a line of
@@ -475,41 +429,29 @@ void SchedulerWindow::Fields::Saved() {
 // comes back through LaunchFinished; a stop counts at once, so that a start
 // still waiting never puts its recording back among the running ones.
 void SchedulerWindow::Launch(const std::string& file, const std::string& parameters) {
-  ++launchesMade_;
-  const std::optional<std::pair<int, LaunchKind>> announced = std::exchange(announced_, std::nullopt);
-  LaunchRecord record;
-  record.entry.notSaved = std::exchange(notSaved_, std::string());
-  if (announced) {
-    const auto [slot, kind] = *announced;
-    record.announced = true;
+  LaunchBook::Record record = launches_.Begin();
+  HistoryEntry& entry = record.entry;
+  if (record.announced) {
     const ClockReading now = services_.clock.Read();
-    HistoryEntry& entry = record.entry;
     entry.when = {now.local, now.utcOffsetSeconds};
-    entry.slot = slot;
-    entry.kind = kind;
     entry.file = file;
     entry.parameters = parameters;
-    entry.lateSeconds = lateSeconds_;
-    entry.reason = lateReason_;
-    if (catchingUp_ && IsRecordingSlot(slot)) {
-      const RecordingSlot& recording = schedule_.Recording(slot);
+    entry.lateSeconds = lateness_.lateSeconds;
+    entry.reason = lateness_.reason;
+    if (lateness_.catchingUp && IsRecordingSlot(entry.slot)) {
+      const RecordingSlot& recording = schedule_.Recording(entry.slot);
       const std::optional<long long> due =
-          LastSecondIn(*catchingUp_, kind == LaunchKind::Stop ? recording.stop : recording.start);
-      if (due) entry.lateSeconds = catchingUp_->before - *due;
+          LastSecondIn(*lateness_.catchingUp, entry.kind == LaunchKind::Stop ? recording.stop : recording.start);
+      if (due) entry.lateSeconds = lateness_.catchingUp->before - *due;
     }
   }
   if (!services_.startLaunch) {
     Finish(record, services_.launch(file, parameters));
     return;
   }
-  if (announced && announced->second == LaunchKind::Stop) {
-    running_.erase(announced->first);
-    for (auto& [id, waiting] : waiting_) {
-      if (waiting.entry.slot == announced->first && waiting.entry.kind == LaunchKind::Start) waiting.stopped = true;
-    }
-  }
-  const long long id = nextLaunchId_++;
-  const bool viewer = announced && IsRecordingSlot(announced->first);
+  if (record.announced && entry.kind == LaunchKind::Stop) launches_.StopHandedOn(entry.slot);
+  const long long id = launches_.NextId();
+  const bool viewer = record.announced && IsRecordingSlot(entry.slot);
   try {
     services_.startLaunch(id, viewer ? LaunchQueue::Viewer : LaunchQueue::Own, file, parameters);
   } catch (const std::exception& error) {
@@ -517,18 +459,13 @@ void SchedulerWindow::Launch(const std::string& file, const std::string& paramet
     return;
   }
   // Its result comes back in a later message, never inside startLaunch.
-  waiting_.emplace(id, std::move(record));
+  launches_.Wait(id, std::move(record));
 }
 
-void SchedulerWindow::Finish(LaunchRecord& record, const LaunchResult& result) {
+void SchedulerWindow::Finish(LaunchBook::Record& record, const LaunchResult& result) {
   if (!record.announced) return;
-  HistoryEntry& entry = record.entry;
-  // A start counts while its slot stays armed and no stop came after it.
-  if (entry.kind == LaunchKind::Start && result.started && !record.stopped && schedule_.Armed(entry.slot)) {
-    running_.insert(entry.slot);
-  }
-  if (entry.kind == LaunchKind::Stop) running_.erase(entry.slot);
-  entry.result = result;
+  const HistoryEntry& entry = record.entry;
+  launches_.Finished(record, result, schedule_.Armed(entry.slot));
   WriteHistory(HistoryLine(entry));
   if (!result.started && IsRecordingSlot(entry.slot)) {
     Notify(entry.kind == LaunchKind::Start ? FailureEvent::StartFailed : FailureEvent::StopFailed, entry.slot,
@@ -546,8 +483,8 @@ void SchedulerWindow::Notify(FailureEvent event, int slot, const std::string& re
   recording.name = utf8(recording.name);
   recording.channel = utf8(recording.channel);
   Notice notice = FailureNotice(event, slot, recording, utf8(reason));
-  if (holding_ > 0) {
-    heldNotices_.push_back(std::move(notice));
+  if (launches_.holding()) {
+    launches_.HoldNotice(std::move(notice));
     return;
   }
   Send(notice);
@@ -563,30 +500,29 @@ void SchedulerWindow::Send(const Notice& notice) noexcept {
 
 // In the history's words: the gap, then the catch-up's account of the start.
 void SchedulerWindow::StartLeftOut(int slot, const std::string& item) {
-  Notify(FailureEvent::StartLeftOut, slot, GapText(gapSeconds_, lateReason_, "not replayed: " + item));
+  Notify(FailureEvent::StartLeftOut, slot, GapText(lateness_.gapSeconds, lateness_.reason, "not replayed: " + item));
 }
 
 void SchedulerWindow::LaunchFinished(long long id, const LaunchResult& result) {
-  const auto found = waiting_.find(id);
-  if (found == waiting_.end()) return;
-  LaunchRecord record = std::move(found->second);
-  waiting_.erase(found);
-  Finish(record, result);
-  Guarded([this] { power_.Update(schedule_, running_, services_.clock.Read()); });
+  std::optional<LaunchBook::Record> record = launches_.Returned(id);
+  if (!record) return;
+  Guarded([&] { Finish(*record, result); });
+  Guarded([this] { power_.Update(schedule_, launches_.running(), services_.clock.Read()); });
 }
 
 void SchedulerWindow::AbandonLaunches() {
-  for (auto& [id, record] : waiting_) {
-    if (!record.announced) continue;
-    record.entry.result = LaunchResult{false, std::string(kLaunchAbandoned)};
-    AppendTo(services_.history, HistoryLine(record.entry));
-  }
-  waiting_.clear();
+  Guarded([this] {
+    for (LaunchBook::Record& record : launches_.TakeWaiting()) {
+      if (!record.announced) continue;
+      record.entry.result = LaunchResult{false, std::string(kLaunchAbandoned)};
+      AppendTo(services_.history, HistoryLine(record.entry));
+    }
+  });
 }
 
-void SchedulerWindow::Announce(int slot, LaunchKind kind) { announced_ = std::make_pair(slot, kind); }
+void SchedulerWindow::Announce(int slot, LaunchKind kind) { launches_.Announce(slot, kind); }
 
-void SchedulerWindow::NotSaved(const std::string& message) { notSaved_ = message; }
+void SchedulerWindow::NotSaved(const std::string& message) { launches_.NotSaved(message); }
 
 void SchedulerWindow::Disarm(int slot) {
   SetCheckBoxState(slot, false);

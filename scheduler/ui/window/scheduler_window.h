@@ -16,17 +16,22 @@
 #include "catch_up.h"
 #include "clock.h"
 #include "engine.h"
+#include "error_box_queue.h"
 #include "failure_notice.h"
 #include "history.h"
+#include "launch_book.h"
 #include "model_fields.h"
 #include "power.h"
 #include "power_keeper.h"
 #include "remote_change_tally.h"
 #include "schedule.h"
 #include "store.h"
+#include "store_session.h"
 #include "text_encoding.h"
 #include "tick_pacer.h"
 #include "time_format.h"
+#include "window_fields.h"
+#include "window_notes.h"
 #include "window_view.h"
 
 namespace planora {
@@ -35,12 +40,13 @@ namespace planora {
 // character already sorts at or below the full stop.
 std::string ErrorBoxText(const std::string& message);
 
-enum class ViewTexts { Utf8, FileBytes };
-
 // Where a launch handed to another thread waits its turn: the viewer's starts
 // and stops in one ordered queue (a stop never overtakes its start), every
 // other file on its own.
 enum class LaunchQueue { Viewer, Own };
+
+// The error box's text for an error that carries no message of its own.
+inline constexpr std::string_view kUnknownError = "unknown error";
 
 // The history's reason for a launch still waiting when the program ended.
 inline constexpr std::string_view kLaunchAbandoned = "abandoned: still waiting when planora ended";
@@ -105,7 +111,7 @@ class SchedulerWindow : private EffectSink {
   void FirstSeen();
   bool CloseRequested();  // the close rule; true lets the window close and the program end
   // Log-off, shut-down or a terminating signal: save silently, but only a
-  // schedule that the window holds whole (see holdsWholeSchedule_).
+  // schedule that the window holds whole (see StoreSession::holdsWholeSchedule).
   void SessionEnding();
   void TimerTick();  // the one-second timer, in the current second
   // One firing of the timer as the pacer planned it: the skipped seconds late,
@@ -122,7 +128,14 @@ class SchedulerWindow : private EffectSink {
   // The program ends: each launch still waiting is written down as abandoned.
   void AbandonLaunches();
   // How many launches handed to startLaunch have not returned.
-  std::size_t launchesWaiting() const { return waiting_.size(); }
+  std::size_t launchesWaiting() const { return launches_.waiting(); }
+
+  // The one exception boundary of the window's handlers: an error that ends
+  // `handler` opens the error box (or waits for the user's first look, see
+  // StartUp) and goes no further. Every handler above and below runs inside
+  // it; a front end runs its own event code through it too, so that no error
+  // ever reaches a toolkit's event loop or crosses into the system.
+  void Guarded(const std::function<void()>& handler) noexcept;
 
   // Buttons.
   void SaveClicked();          // "Salva"
@@ -149,17 +162,17 @@ class SchedulerWindow : private EffectSink {
   const Schedule& schedule() const { return schedule_; }
   // Whether start-up has made the store's access object: from then on the
   // window loads and saves.
-  bool started() const { return started_; }
-  // Whether the window holds the stored schedule whole (see holdsWholeSchedule_):
+  bool started() const { return store_.started(); }
+  // Whether the window holds the stored schedule whole (see StoreSession):
   // false after a load that failed, until a load or a save succeeds.
-  bool holdsWholeSchedule() const { return holdsWholeSchedule_; }
+  bool holdsWholeSchedule() const { return store_.holdsWholeSchedule(); }
   // Whether the window holds a new schedule that no save has stored yet: the
   // store held none of the values at the last load.
-  bool newSchedule() const { return newSchedule_; }
+  bool newSchedule() const { return store_.newSchedule(); }
   Clock& clock() const { return services_.clock; }
   bool exitFlag() const { return exitFlag_; }
   // The recordings that this process started and has not stopped.
-  const std::set<int>& running() const { return running_; }
+  const std::set<int>& running() const { return launches_.running(); }
   // What start-up said when the viewer was not where the launches look for
   // it (kViewerFile from the working folder); nothing when it was there.
   std::optional<std::string> missingViewer() const { return missingViewer_; }
@@ -176,8 +189,6 @@ class SchedulerWindow : private EffectSink {
   void SetFormat(const TimeFormat& format) { services_.format = format; }
 
  private:
-  // Runs one handler: an error ends it and goes to the error box.
-  void Guarded(const std::function<void()>& handler);
   // Opens an error box, or keeps it for the user's first look.
   void ShowError(const std::string& text);
   // A line of the history: written at once, or held while a tick launches.
@@ -192,52 +203,20 @@ class SchedulerWindow : private EffectSink {
   void SayNewSchedule();
   // Puts a check box into a state; a real change runs the armed-flag rule.
   void SetCheckBoxState(int slot, bool checked);
+  // The user's edits without the boundary: the command line's edits throw to
+  // their caller, which answers with the message.
+  void ApplyText(int slot, Field field, const std::string& text);
+  void ApplyTime(int slot, Field field, TimeOfDay time);
   void ArmedFlagRule(int slot, bool checked);
 
-  // A launch of the schedule on its way: its history line but the result,
-  // and whether a stop of its slot has come after it (a start).
-  struct LaunchRecord {
-    bool announced = false;
-    HistoryEntry entry;
-    bool stopped = false;
-  };
-  void Finish(LaunchRecord& record, const LaunchResult& result);
+  // A launch's result: the running recordings, its history line and, if it
+  // failed, its notice.
+  void Finish(LaunchBook::Record& record, const LaunchResult& result);
   // The notification of a recording's failure: sent at once, or held with
   // the history's lines while a tick launches.
   void Notify(FailureEvent event, int slot, const std::string& reason);
   void Send(const Notice& notice) noexcept;
   void NoticeMissingViewer();
-
-  // The store reads and sets the window's values through these: the
-  // schedule's values as ModelFields holds them, with the controls kept in
-  // step on every set. The notes live in the view, not in the schedule.
-  class Fields final : public ModelFields {
-   public:
-    explicit Fields(SchedulerWindow& window) : ModelFields(window.schedule_), window_(window) {}
-    void SetText(int slot, Field field, const std::string& text) override;
-    void SetTime(int slot, Field field, TimeOfDay time) override;
-    void SetArmedAndCheckBox(int slot, bool armed) override;
-    // The notes go to the view as UTF-8 text and come back as memo.txt's bytes.
-    std::string Notes() override;
-    void SetNotes(const std::string& notes) override;
-    bool NotesUnchanged() override;
-    // After a save: what the notes box holds is in memo.txt now.
-    void Saved();
-
-   private:
-    SchedulerWindow& window_;
-    // memo.txt as the last load read it (line rules applied), and its
-    // encoding: while the notes box is untouched since then, a save writes
-    // these bytes.
-    std::optional<std::string> loadedNotes_;
-    TextEncoding loadedNotesEncoding_ = TextEncoding::Utf8;
-    // The encoding in which edited notes are written: the loaded file's,
-    // until a character that Windows-1252 cannot hold makes the file UTF-8.
-    TextEncoding notesEncoding_ = TextEncoding::Utf8;
-    // The notes box's text as the last save wrote it after an edit: the box
-    // stays "modified", but what it holds is in memo.txt already.
-    std::optional<std::string> savedNotesText_;
-  };
 
   // EffectSink: the engine's effects, carried out at once.
   void Launch(const std::string& file, const std::string& parameters) override;
@@ -250,67 +229,34 @@ class SchedulerWindow : private EffectSink {
 
   WindowView& view_;
   WindowServices services_;
-  Schedule schedule_;                              // follows the controls on every edit
-  Fields fields_{*this};                           // the schedule's values by slot and field
+  Schedule schedule_;  // follows the controls on every edit
+  // The schedule's values by slot and field as the store reads and sets
+  // them, the notes' encodings among them.
+  WindowFields fields_{schedule_, view_, power_, services_.viewTexts,
+                       [this](int slot, bool checked) { SetCheckBoxState(slot, checked); }};
   std::array<bool, kSlotCount + 1> checkBoxes_{};  // by slot number
-  std::unique_ptr<Registry> registry_;
+  // The store's access object, what the last load and save left, its retry
+  // and its checkpoint.
+  StoreSession store_;
   bool exitFlag_ = false;
-  bool started_ = false;
-  // Whether the window holds a schedule that the user has seen whole: set by
-  // a load that ran to its end and by every save that succeeded, cleared by a
-  // load that failed. Only then may a session end save without asking.
-  bool holdsWholeSchedule_ = false;
-  bool newSchedule_ = false;
-  bool newScheduleSaid_ = false;
-  // Whether the last load met a store that is there but could not be read:
-  // then only "Salva" writes the store, and the load is tried again every
-  // kRetrySeconds ticks while nothing has been edited since.
-  static constexpr int kRetrySeconds = 5;
-  bool storeUnread_ = false;
-  bool editedSinceLoad_ = false;
-  int retryCountdown_ = 0;
-  // Recording slots whose start this process launched and whose stop it has
-  // not: the ones a large gap's catch-up may stop. Cleared by a disarm.
-  std::set<int> running_;
-  // The slot and kind that the engine announced for its next launch.
-  std::optional<std::pair<int, LaunchKind>> announced_;
-  // Why the save before the announced recording start failed, for its history line.
-  std::string notSaved_;
-  // How the seconds being served stand: late by how many seconds and why, or
-  // inside a large gap's catch-up.
-  long long lateSeconds_ = 0;
-  LateReason lateReason_ = LateReason::None;
-  std::optional<LocalGap> catchingUp_;
-  long long gapSeconds_ = 0;
-  // The power requests that the schedule and running_ need, brought in step
-  // after every served tick.
+  // The launches on their way, the running recordings (a disarm clears its
+  // slot's), and what a tick holds back while it launches (LaunchesFirst).
+  LaunchBook launches_;
+  // How the seconds being served stand, for their launches' history lines.
+  ServedLateness lateness_;
+  // The power requests that the schedule and the running recordings need,
+  // brought in step after every served tick.
   PowerKeeper power_{services_.clock, services_.power, services_.history};
   RemoteChangeTally remoteChanges_;
   bool clockDisplayShown_ = true;
   // Started minimised: error boxes wait, in order, until the user first sees
   // the window.
-  bool boxesWait_ = false;
-  std::vector<std::string> waitingBoxes_;
+  WaitingBoxes boxes_;
   std::optional<std::string> missingViewer_;
-  // While a second's tick runs (LaunchesFirst): its history lines, and
-  // whether it owes the timeline a layout.
-  int holding_ = 0;
-  std::vector<std::string> heldLines_;
-  std::vector<Notice> heldNotices_;
   // Whether the armed recordings have been told of a missing viewer: once a
   // start, after the first load that succeeds, however often it is retried.
   bool viewerNoticed_ = false;
-  bool timelineOwed_ = false;
   std::vector<std::string> channels_;
-  // The launches handed to startLaunch that have not returned, by id.
-  std::map<long long, LaunchRecord> waiting_;
-  long long nextLaunchId_ = 1;
-  // Every launch counts, so that a tick knows whether it made one; a tick
-  // that did puts the store's checkpoint off, up to kCheckpointMaxWaits times
-  // in a row.
-  long long launchesMade_ = 0;
-  static constexpr int kCheckpointMaxWaits = 60;
-  int checkpointWaits_ = 0;
 };
 
 }  // namespace planora

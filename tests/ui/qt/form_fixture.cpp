@@ -46,14 +46,15 @@ void FormTest::WriteFile(const QString& name, const QByteArray& bytes) {
 
 ui::QtSchedulerWindow& FormTest::MakeForm() {
   WindowServices services{
-      clock_,
-      files_,
-      [this] { return std::make_unique<SqliteRegistry>(registryPath_); },
-      [this](const std::string& file, const std::string& parameters) {
-        launches_.emplace_back(file, parameters);
-        return LaunchResult{true, {}};
-      },
-      TimeFormat{},
+      .clock = clock_,
+      .files = files_,
+      .makeRegistry = [this] { return std::make_unique<SqliteRegistry>(registryPath_); },
+      .launch =
+          [this](const std::string& file, const std::string& parameters) {
+            launches_.emplace_back(file, parameters);
+            return LaunchResult{true, {}};
+          },
+      .format = TimeFormat{},
   };
   form_ = std::make_unique<ui::QtSchedulerWindow>(services);
   form_->tickTimer().Stop();

@@ -287,12 +287,15 @@ class RunningWindowTest : public ::testing::Test {
   }
 
   std::unique_ptr<SchedulerWindow> MakeWindow() {
-    WindowServices services{clock, files, [this] { return registry.Borrow(); },
-                            [this](const std::string& file, const std::string& parameters) {
-                              launches.push_back(file + " " + parameters);
-                              return LaunchResult{true, {}};
-                            },
-                            format};
+    WindowServices services{.clock = clock,
+                            .files = files,
+                            .makeRegistry = [this] { return registry.Borrow(); },
+                            .launch =
+                                [this](const std::string& file, const std::string& parameters) {
+                                  launches.push_back(file + " " + parameters);
+                                  return LaunchResult{true, {}};
+                                },
+                            .format = format};
     return std::make_unique<SchedulerWindow>(view, services);
   }
 
@@ -411,11 +414,14 @@ TEST_F(RunningWindowTest, AnsweredInAWindowStartedMinimised) {
 // nothing: the window holds its design values, which neither --list shows
 // nor --set writes over the stored schedule.
 TEST_F(RunningWindowTest, RefusedWhenStartUpCouldNotOpenTheStore) {
-  WindowServices services{clock, files, []() -> std::unique_ptr<Registry> { throw std::runtime_error("locked"); },
-                          [](const std::string&, const std::string&) {
-                            return LaunchResult{true, {}};
-                          },
-                          format};
+  WindowServices services{.clock = clock,
+                          .files = files,
+                          .makeRegistry = []() -> std::unique_ptr<Registry> { throw std::runtime_error("locked"); },
+                          .launch =
+                              [](const std::string&, const std::string&) {
+                                return LaunchResult{true, {}};
+                              },
+                          .format = format};
   SchedulerWindow window(view, services);
   window.StartUp();
   ASSERT_FALSE(window.started());

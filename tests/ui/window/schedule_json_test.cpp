@@ -181,11 +181,14 @@ class WindowJsonTest : public ::testing::Test {
   }
 
   std::unique_ptr<SchedulerWindow> MakeWindow() {
-    WindowServices services{clock, files, [this] { return registry.Borrow(); },
-                            [](const std::string&, const std::string&) {
-                              return LaunchResult{true, {}};
-                            },
-                            TimeFormat{}};
+    WindowServices services{.clock = clock,
+                            .files = files,
+                            .makeRegistry = [this] { return registry.Borrow(); },
+                            .launch =
+                                [](const std::string&, const std::string&) {
+                                  return LaunchResult{true, {}};
+                                },
+                            .format = TimeFormat{}};
     services.history = &history;
     return std::make_unique<SchedulerWindow>(view, services);
   }
@@ -241,11 +244,14 @@ TEST_F(WindowJsonTest, ALoadThatFailedIsSaidAndShowsNoSlots) {
   EXPECT_NE(json["viewerMissing"].get<std::string>().find("../Vidmora.exe"), std::string::npos);
   EXPECT_EQ(AnswerInRunningWindow(*window, {"--list"}).exitCode, 1);
 
-  WindowServices services{clock, files, []() -> std::unique_ptr<Registry> { throw std::runtime_error("locked"); },
-                          [](const std::string&, const std::string&) {
-                            return LaunchResult{true, {}};
-                          },
-                          TimeFormat{}};
+  WindowServices services{.clock = clock,
+                          .files = files,
+                          .makeRegistry = []() -> std::unique_ptr<Registry> { throw std::runtime_error("locked"); },
+                          .launch =
+                              [](const std::string&, const std::string&) {
+                                return LaunchResult{true, {}};
+                              },
+                          .format = TimeFormat{}};
   SchedulerWindow notStarted(view, services);
   notStarted.StartUp();
   const Json none = ListJson(notStarted);

@@ -51,13 +51,17 @@ class SchedulerWindowClockTest : public ::testing::Test {
   }
 
   WindowServices Services() {
-    WindowServices services{clock, files, [this] { return registry.Borrow(); },
-                            [this](const std::string& file, const std::string& parameters) {
-                              // The history holds nothing of a launch until it has been made.
-                              launches.push_back(std::to_string(history.lines.size()) + " " + file + " " + parameters);
-                              return LaunchResult{true, {}};
-                            },
-                            TimeFormat{}};
+    WindowServices services{
+        .clock = clock,
+        .files = files,
+        .makeRegistry = [this] { return registry.Borrow(); },
+        .launch =
+            [this](const std::string& file, const std::string& parameters) {
+              // The history holds nothing of a launch until it has been made.
+              launches.push_back(std::to_string(history.lines.size()) + " " + file + " " + parameters);
+              return LaunchResult{true, {}};
+            },
+        .format = TimeFormat{}};
     services.history = &history;
     return services;
   }

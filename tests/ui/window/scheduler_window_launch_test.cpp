@@ -50,12 +50,14 @@ class SchedulerWindowLaunchTest : public ::testing::Test {
   }
 
   WindowServices Services() {
-    WindowServices services{clock, files, [this] { return registry.Borrow(); },
-                            [](const std::string&, const std::string&) -> LaunchResult {
+    WindowServices services{.clock = clock,
+                            .files = files,
+                            .makeRegistry = [this] { return registry.Borrow(); },
+                            .launch = [](const std::string&, const std::string&) -> LaunchResult {
                               ADD_FAILURE() << "a launch on the window's thread";
                               return {};
                             },
-                            TimeFormat{}};
+                            .format = TimeFormat{}};
     services.history = &history;
     services.startLaunch = [this](long long id, LaunchQueue queue, const std::string& file,
                                   const std::string& parameters) {

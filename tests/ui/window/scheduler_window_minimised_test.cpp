@@ -34,12 +34,15 @@ class MinimisedStartTest : public ::testing::Test {
   }
 
   std::unique_ptr<SchedulerWindow> MakeWindow(QuietView& on) {
-    WindowServices services{clock, files, [this] { return registry.Borrow(); },
-                            [this](const std::string& file, const std::string& parameters) {
-                              launches.push_back(file + " " + parameters);
-                              return LaunchResult{true, {}};
-                            },
-                            TimeFormat{}};
+    WindowServices services{.clock = clock,
+                            .files = files,
+                            .makeRegistry = [this] { return registry.Borrow(); },
+                            .launch =
+                                [this](const std::string& file, const std::string& parameters) {
+                                  launches.push_back(file + " " + parameters);
+                                  return LaunchResult{true, {}};
+                                },
+                            .format = TimeFormat{}};
     return std::make_unique<SchedulerWindow>(on, services);
   }
 

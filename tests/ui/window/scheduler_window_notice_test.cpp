@@ -42,12 +42,15 @@ class SchedulerWindowNoticeTest : public ::testing::Test {
   }
 
   std::unique_ptr<SchedulerWindow> Start(WindowView& view) {
-    WindowServices services{clock, files, [this] { return registry.Borrow(); },
-                            [this](const std::string&, const std::string& parameters) {
-                              const bool stop = parameters == kStopParameters;
-                              return stop ? stopResult : startResult;
-                            },
-                            TimeFormat{}};
+    WindowServices services{.clock = clock,
+                            .files = files,
+                            .makeRegistry = [this] { return registry.Borrow(); },
+                            .launch =
+                                [this](const std::string&, const std::string& parameters) {
+                                  const bool stop = parameters == kStopParameters;
+                                  return stop ? stopResult : startResult;
+                                },
+                            .format = TimeFormat{}};
     services.history = &history;
     services.textToUtf8 = textToUtf8;
     services.notify = [this](const std::string& summary, const std::string& body) {

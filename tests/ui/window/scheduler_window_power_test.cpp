@@ -69,12 +69,15 @@ class SchedulerWindowPowerTest : public ::testing::Test {
   }
 
   WindowServices Services() {
-    WindowServices services{clock, files, [this] { return registry.Borrow(); },
-                            [this](const std::string& file, const std::string& parameters) {
-                              log.push_back("launch " + file + " " + parameters);
-                              return LaunchResult{true, {}};
-                            },
-                            TimeFormat{}};
+    WindowServices services{.clock = clock,
+                            .files = files,
+                            .makeRegistry = [this] { return registry.Borrow(); },
+                            .launch =
+                                [this](const std::string& file, const std::string& parameters) {
+                                  log.push_back("launch " + file + " " + parameters);
+                                  return LaunchResult{true, {}};
+                                },
+                            .format = TimeFormat{}};
     services.power = &power;
     return services;
   }

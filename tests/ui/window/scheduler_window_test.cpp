@@ -65,14 +65,16 @@ class SchedulerWindowTest : public ::testing::Test {
   }
 
   std::unique_ptr<SchedulerWindow> MakeWindow(FakeView& on, History* history = nullptr) {
-    WindowServices services{clock, files,
+    WindowServices services{.clock = clock,
+                            .files = files,
                             // The registry lives on across windows, as it does across runs.
-                            [this] { return registry.Borrow(); },
-                            [this](const std::string& file, const std::string& parameters) {
-                              view.log.push_back("launch " + file + " " + parameters);
-                              return LaunchResult{true, {}};
-                            },
-                            TimeFormat{}};
+                            .makeRegistry = [this] { return registry.Borrow(); },
+                            .launch =
+                                [this](const std::string& file, const std::string& parameters) {
+                                  view.log.push_back("launch " + file + " " + parameters);
+                                  return LaunchResult{true, {}};
+                                },
+                            .format = TimeFormat{}};
     services.history = history;
     return std::make_unique<SchedulerWindow>(on, services);
   }
@@ -594,12 +596,15 @@ TEST_F(SchedulerWindowTest, EditChannelsHandsTheListToTheLauncher) {
 TEST_F(SchedulerWindowTest, EditChannelsIgnoresTheLaunchersResult) {
   std::vector<std::pair<std::string, std::string>> launches;
   // No registry: start-up does not run here.
-  WindowServices services{clock, files, [] { return std::unique_ptr<Registry>(); },
-                          [&](const std::string& file, const std::string& parameters) {
-                            launches.emplace_back(file, parameters);
-                            return LaunchResult{false, "No such file or directory"};
-                          },
-                          TimeFormat{}};
+  WindowServices services{.clock = clock,
+                          .files = files,
+                          .makeRegistry = [] { return std::unique_ptr<Registry>(); },
+                          .launch =
+                              [&](const std::string& file, const std::string& parameters) {
+                                launches.emplace_back(file, parameters);
+                                return LaunchResult{false, "No such file or directory"};
+                              },
+                          .format = TimeFormat{}};
   SchedulerWindow window(view, services);
   window.EditChannelsClicked();
   EXPECT_EQ(launches, (std::vector<std::pair<std::string, std::string>>{{"canali.txt", ""}}));

@@ -31,11 +31,14 @@ class SchedulerWindowViewerTest : public ::testing::Test {
   }
 
   std::unique_ptr<SchedulerWindow> Start(WindowView& view) {
-    WindowServices services{clock, files, [this] { return registry.Borrow(); },
-                            [](const std::string&, const std::string&) {
-                              return LaunchResult{true, {}};
-                            },
-                            TimeFormat{}};
+    WindowServices services{.clock = clock,
+                            .files = files,
+                            .makeRegistry = [this] { return registry.Borrow(); },
+                            .launch =
+                                [](const std::string&, const std::string&) {
+                                  return LaunchResult{true, {}};
+                                },
+                            .format = TimeFormat{}};
     services.history = &history;
     services.fullPath = [this](const std::string& name) { return workingFolder + "/" + name; };
     services.reportError = [this](const std::string& text) { reported.push_back(text); };
