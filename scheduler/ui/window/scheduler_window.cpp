@@ -130,12 +130,12 @@ void SchedulerWindow::StartUp(FirstShow show) {
 // a start-up whose store failed is tried again.
 void SchedulerWindow::CheckViewer() {
   const std::string viewer(kViewerFile);
-  if (missingViewer_ || services_.files.Exists(viewer)) return;
+  if (viewer_.missing || services_.files.Exists(viewer)) return;
   const std::string where = services_.fullPath ? services_.fullPath(viewer) : viewer;
-  missingViewer_ = "viewer \"" + QuotedText(viewer) + "\" not found: no file \"" + QuotedText(where) + "\"";
+  viewer_.missing = "viewer \"" + QuotedText(viewer) + "\" not found: no file \"" + QuotedText(where) + "\"";
   const ClockReading now = services_.clock.Read();
-  AppendTo(services_.history, NoteLine({now.local, now.utcOffsetSeconds}, *missingViewer_));
-  if (services_.reportError) services_.reportError(*missingViewer_);
+  AppendTo(services_.history, NoteLine({now.local, now.utcOffsetSeconds}, *viewer_.missing));
+  if (services_.reportError) services_.reportError(*viewer_.missing);
 }
 
 // Every close request saves first. Only after "Esci" does the window close;
@@ -404,9 +404,9 @@ void SchedulerWindow::Load() {
 // Start-up found no viewer: each recording that the first load arms would
 // fail unseen at its start, so each is told now, once.
 void SchedulerWindow::NoticeMissingViewer() {
-  if (std::exchange(viewerNoticed_, true) || !missingViewer_) return;
+  if (std::exchange(viewer_.noticed, true) || !viewer_.missing) return;
   for (int slot : kRecordingSlots) {
-    if (schedule_.Armed(slot)) Notify(FailureEvent::ViewerMissing, slot, *missingViewer_);
+    if (schedule_.Armed(slot)) Notify(FailureEvent::ViewerMissing, slot, *viewer_.missing);
   }
 }
 

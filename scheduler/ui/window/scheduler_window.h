@@ -175,7 +175,7 @@ class SchedulerWindow : private EffectSink {
   const std::set<int>& running() const { return launches_.running(); }
   // What start-up said when the viewer was not where the launches look for
   // it (kViewerFile from the working folder); nothing when it was there.
-  std::optional<std::string> missingViewer() const { return missingViewer_; }
+  std::optional<std::string> missingViewer() const { return viewer_.missing; }
   // The channel list that start-up gave the channel boxes (canali.txt, or
   // the built-in list where it could not be read); empty before start-up.
   const std::vector<std::string>& channels() const { return channels_; }
@@ -252,10 +252,13 @@ class SchedulerWindow : private EffectSink {
   // Started minimised: error boxes wait, in order, until the user first sees
   // the window.
   WaitingBoxes boxes_;
-  std::optional<std::string> missingViewer_;
-  // Whether the armed recordings have been told of a missing viewer: once a
-  // start, after the first load that succeeds, however often it is retried.
-  bool viewerNoticed_ = false;
+  // What start-up said when the viewer was not where the launches look for
+  // it, and whether the armed recordings have been told of it: once a start,
+  // after the first load that succeeds, however often it is retried.
+  struct ViewerCheck {
+    std::optional<std::string> missing;
+    bool noticed = false;
+  } viewer_;
   std::vector<std::string> channels_;
 };
 
