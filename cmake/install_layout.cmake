@@ -68,6 +68,9 @@ file(CREATE_LINK ${planora_link_target} ${planora_packaging_build}/bin/planora S
 install(FILES ${planora_packaging_build}/bin/planora DESTINATION ${CMAKE_INSTALL_BINDIR})
 if(TARGET planora_wine_start)
   install(PROGRAMS ${PROJECT_BINARY_DIR}/scheduler/planora-wine-start.exe DESTINATION ${planora_libexec})
+  # The helper is linked statically with MinGW-w64's libstdc++, libgcc and
+  # winpthreads, whose notices must travel with it.
+  install(FILES ${PROJECT_SOURCE_DIR}/docs/third-party-notices.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
 endif()
 
 # The wrapper finds the program and the channel list relative to itself.
