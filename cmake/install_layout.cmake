@@ -13,7 +13,9 @@ set(PLANORA_MAINTAINER "planora maintainers <maintainers@planora.invalid>"
 if(WIN32)
   # One folder, which the installer puts inside the viewer's folder: the
   # programs (planora.exe, its console companion planora.com, beeper.exe and
-  # planora-remote.exe), the README as Windows text and the sample channel list.
+  # planora-remote.exe), the README as Windows text, the notices of the run-time
+  # libraries that the statically linked programs carry, and the sample channel
+  # list.
   install(TARGETS planora planora_console beeper RUNTIME DESTINATION .)
   if(TARGET planora-remote)
     install(TARGETS planora-remote RUNTIME DESTINATION .)
@@ -24,8 +26,16 @@ if(WIN32)
             -P ${PROJECT_SOURCE_DIR}/cmake/windows_text.cmake
     DEPENDS ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/cmake/windows_text.cmake
     VERBATIM)
-  add_custom_target(planora_readme_text ALL DEPENDS ${planora_packaging_build}/README.txt)
-  install(FILES ${planora_packaging_build}/README.txt ${planora_packaging_build}/canali.txt DESTINATION .)
+  add_custom_command(
+    OUTPUT ${planora_packaging_build}/THIRD-PARTY-NOTICES.txt
+    COMMAND ${CMAKE_COMMAND} -DINPUT=${PROJECT_SOURCE_DIR}/docs/third-party-notices.md
+            -DOUTPUT=${planora_packaging_build}/THIRD-PARTY-NOTICES.txt -P ${PROJECT_SOURCE_DIR}/cmake/windows_text.cmake
+    DEPENDS ${PROJECT_SOURCE_DIR}/docs/third-party-notices.md ${PROJECT_SOURCE_DIR}/cmake/windows_text.cmake
+    VERBATIM)
+  add_custom_target(planora_readme_text ALL DEPENDS ${planora_packaging_build}/README.txt
+                                                   ${planora_packaging_build}/THIRD-PARTY-NOTICES.txt)
+  install(FILES ${planora_packaging_build}/README.txt ${planora_packaging_build}/THIRD-PARTY-NOTICES.txt
+                ${planora_packaging_build}/canali.txt DESTINATION .)
   return()
 endif()
 
