@@ -13,7 +13,9 @@ set(PLANORA_MAINTAINER "planora maintainers <maintainers@planora.invalid>"
 if(WIN32)
   # One folder, which the installer puts inside the viewer's folder: the
   # programs (planora.exe, its console companion planora.com, beeper.exe and
-  # planora-remote.exe), the README as Windows text and the sample channel list.
+  # planora-remote.exe), the README as Windows text, the notices of the run-time
+  # libraries that the statically linked programs carry, and the sample channel
+  # list.
   install(TARGETS planora planora_console beeper RUNTIME DESTINATION .)
   if(TARGET planora-remote)
     install(TARGETS planora-remote RUNTIME DESTINATION .)
@@ -24,8 +26,16 @@ if(WIN32)
             -P ${PROJECT_SOURCE_DIR}/cmake/windows_text.cmake
     DEPENDS ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/cmake/windows_text.cmake
     VERBATIM)
-  add_custom_target(planora_readme_text ALL DEPENDS ${planora_packaging_build}/README.txt)
-  install(FILES ${planora_packaging_build}/README.txt ${planora_packaging_build}/canali.txt DESTINATION .)
+  add_custom_command(
+    OUTPUT ${planora_packaging_build}/THIRD-PARTY-NOTICES.txt
+    COMMAND ${CMAKE_COMMAND} -DINPUT=${PROJECT_SOURCE_DIR}/docs/third-party-notices.md
+            -DOUTPUT=${planora_packaging_build}/THIRD-PARTY-NOTICES.txt -P ${PROJECT_SOURCE_DIR}/cmake/windows_text.cmake
+    DEPENDS ${PROJECT_SOURCE_DIR}/docs/third-party-notices.md ${PROJECT_SOURCE_DIR}/cmake/windows_text.cmake
+    VERBATIM)
+  add_custom_target(planora_readme_text ALL DEPENDS ${planora_packaging_build}/README.txt
+                                                   ${planora_packaging_build}/THIRD-PARTY-NOTICES.txt)
+  install(FILES ${planora_packaging_build}/README.txt ${planora_packaging_build}/THIRD-PARTY-NOTICES.txt
+                ${planora_packaging_build}/canali.txt DESTINATION .)
   return()
 endif()
 
@@ -68,6 +78,9 @@ file(CREATE_LINK ${planora_link_target} ${planora_packaging_build}/bin/planora S
 install(FILES ${planora_packaging_build}/bin/planora DESTINATION ${CMAKE_INSTALL_BINDIR})
 if(TARGET planora_wine_start)
   install(PROGRAMS ${PROJECT_BINARY_DIR}/scheduler/planora-wine-start.exe DESTINATION ${planora_libexec})
+  # The helper is linked statically with MinGW-w64's libstdc++, libgcc and
+  # winpthreads, whose notices must travel with it.
+  install(FILES ${PROJECT_SOURCE_DIR}/docs/third-party-notices.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
 endif()
 
 # The wrapper finds the program and the channel list relative to itself.

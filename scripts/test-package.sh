@@ -49,11 +49,12 @@ echo "== the files it holds"
 dpkg-deb -c "$deb" | awk '{ line = $1 " " $2; for (i = 6; i <= NF; i++) line = line " " $i; print line }' \
   >"$tmp/contents.txt"
 expected="$root/packaging/deb-contents.txt"
-# planora-wine-start.exe is packed when the build made it (it needs MinGW-w64).
+# planora-wine-start.exe, and the notices of the run-time libraries linked into
+# it, are packed when the build made it (it needs MinGW-w64).
 if [ -f "$build/scheduler/planora-wine-start.exe" ]; then
   cp "$expected" "$tmp/expected.txt"
 else
-  grep -v 'planora-wine-start\.exe$' "$expected" >"$tmp/expected.txt"
+  grep -v -e 'planora-wine-start\.exe$' -e 'third-party-notices\.md$' "$expected" >"$tmp/expected.txt"
 fi
 diff -u "$tmp/expected.txt" "$tmp/contents.txt" || fail "the package's files differ from $expected"
 

@@ -11,9 +11,9 @@
 # with netsh, and the uninstaller removes the rule (Wine's netsh ignores
 # every command: a stand-in that writes down its command lines takes its
 # place in system32 for the run); a second install
-# keeps the user's canali.txt; an install over 1.0.0, which put the programs
-# into the working folder, removes them from there, keeps the data and points
-# the Startup shortcut at the program's folder; the uninstaller removes the
+# keeps the user's canali.txt; an install over the older layout, which put the
+# programs into the working folder, removes them from there, keeps the data
+# and points the Startup shortcut at the program's folder; the uninstaller removes the
 # program and keeps the user's canali.txt and memo.txt; the zip holds the same
 # files. While planora.exe or planora-remote.exe runs, the installer and the
 # uninstaller change nothing and ask (for planora.exe, shown: in Windows'
@@ -79,7 +79,7 @@ programs="$WINEPREFIX/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs"
 # The all-users Startup folder, as Wine names it.
 startup="$programs/StartUp"
 key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\planora'
-program_files="README.txt beeper.exe planora-remote.exe planora.com planora.exe"
+program_files="README.txt THIRD-PARTY-NOTICES.txt beeper.exe planora-remote.exe planora.com planora.exe"
 
 # run_setup: runs the installer silently into the viewer's folder.
 run_setup() {
@@ -194,7 +194,7 @@ run_setup
 commands=$(netsh_commands)
 [ "$commands" = "$netsh_delete"$'\n'"$netsh_add" ] ||
   fail "the installer ran netsh as: '$commands', not as: '$netsh_delete' then '$netsh_add'"
-[ "$(files_in "$install")" = "README.txt Uninstall.exe beeper.exe planora-remote.exe planora.com planora.exe" ] ||
+[ "$(files_in "$install")" = "README.txt THIRD-PARTY-NOTICES.txt Uninstall.exe beeper.exe planora-remote.exe planora.com planora.exe" ] ||
   fail "the program folder holds: $(files_in "$install")"
 [ "$(files_in "$folder")" = "canali.txt" ] || fail "the working folder holds: $(files_in "$folder")"
 no_programs_in "$folder"
@@ -204,8 +204,10 @@ cmp -s "$install/planora.com" "$build/scheduler/planora.com" || fail "planora.co
 cmp -s "$install/beeper.exe" "$build/beeper/beeper.exe" || fail "beeper.exe is not the one built"
 cmp -s "$install/planora-remote.exe" "$build/remote/programs/planora-remote.exe" ||
   fail "planora-remote.exe is not the one built"
-[ "$(grep -c $'\r$' "$install/README.txt")" = "$(wc -l <"$install/README.txt")" ] ||
-  fail "README.txt has lines without CR LF"
+for text in README.txt THIRD-PARTY-NOTICES.txt; do
+  [ "$(grep -c $'\r$' "$install/$text")" = "$(wc -l <"$install/$text")" ] ||
+    fail "$text has lines without CR LF"
+done
 [ -f "$programs/planora.lnk" ] || fail "no Start menu shortcut"
 check_shortcut "$programs/planora.lnk"
 remote_target=$("$root/scripts/lib/lnk_working_folder.py" --target "$programs/planora-remote.lnk") ||
@@ -247,15 +249,15 @@ run_setup
 cmp -s "$folder/canali.txt" "$tmp/canali.txt" || fail "the second install replaced the user's canali.txt"
 cmp -s "$folder/memo.txt" "$tmp/memo.txt" || fail "the second install changed memo.txt"
 
-echo "== an install over 1.0.0, which kept the programs in the working folder"
+echo "== an install over the older layout, which kept the programs in the working folder"
 for file in planora.exe planora.com beeper.exe README.txt Uninstall.exe; do cp "$install/$file" "$folder/"; done
 "$root/scripts/lib/old_shortcut.py" "$folder_windows\\planora.exe" "$folder_windows" >"$startup/planora.lnk"
 [ "$("$root/scripts/lib/lnk_working_folder.py" --target "$startup/planora.lnk")" = "$folder_windows\\planora.exe" ] ||
-  fail "the 1.0.0 Startup shortcut does not read back"
+  fail "the older layout's Startup shortcut does not read back"
 run_setup
-[ "$(files_in "$folder")" = "canali.txt memo.txt" ] || fail "after an install over 1.0.0 the working folder holds: $(files_in "$folder")"
-cmp -s "$folder/canali.txt" "$tmp/canali.txt" || fail "the install over 1.0.0 replaced the user's canali.txt"
-cmp -s "$folder/memo.txt" "$tmp/memo.txt" || fail "the install over 1.0.0 changed memo.txt"
+[ "$(files_in "$folder")" = "canali.txt memo.txt" ] || fail "after an install over the older layout the working folder holds: $(files_in "$folder")"
+cmp -s "$folder/canali.txt" "$tmp/canali.txt" || fail "the install over the older layout replaced the user's canali.txt"
+cmp -s "$folder/memo.txt" "$tmp/memo.txt" || fail "the install over the older layout changed memo.txt"
 check_shortcut "$programs/planora.lnk"
 check_shortcut "$startup/planora.lnk"
 rm "$startup/planora.lnk"
