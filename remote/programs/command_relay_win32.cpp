@@ -1,6 +1,7 @@
 #include "command_relay.h"
 
 #include "code_page_text_win32.h"
+#include "command_arguments.h"
 #include "command_line.h"
 
 namespace planora::remote {
