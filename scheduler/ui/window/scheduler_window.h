@@ -179,7 +179,7 @@ class SchedulerWindow : private EffectSink {
   // Where the launches are written down; null where nowhere.
   History* history() const { return services_.history; }
   // The pace of remote devices' history lines: the command answerer's
-  // (schedule_commands.h), kept here, where it outlives every command.
+  // (running_window_answer.h), kept here, where it outlives every command.
   RemoteChangeTally& remoteChanges() { return remoteChanges_; }
   const std::function<std::string(std::string_view)>& textToUtf8() const { return services_.textToUtf8; }
   const TimeFormat& format() const { return services_.format; }
