@@ -1,6 +1,6 @@
 #pragma once
 // The one thread on which planora-remote asks the running planora. A relay
-// call may wait seconds (a hung planora is given kAnswerPatienceSeconds),
+// call may wait seconds (a hung planora is given kAnswerPatience),
 // so the network thread hands it here and goes on answering the others;
 // the answer comes back through `done`, which posts it to the network
 // thread. A bounded number of jobs wait: beyond them a request is refused

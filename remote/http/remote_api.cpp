@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "bearer_token.h"
+#include "command_channel_texts.h"
 #include "network_text.h"
 #include "page_files.h"
 #include "qr_code.h"
@@ -349,7 +350,7 @@ ApiResponse RemoteApi::RelaySet(int slot, const std::vector<std::string>& args,
   const Json before = Json::parse(listed.text, nullptr, false);
   if (listed.exitCode != 0 || before.is_discarded()) return Error(503, WithoutLastLineBreak(listed.text));
   if (!listed.fromRunningCopy || !before.value("running", false)) {
-    return Error(503, "planora is not running: nothing is set");
+    return Error(503, std::string(kNotRunningNoSet));
   }
   if (before.value("loadFailed", false)) return Error(503, before.value("message", std::string()));
   if (channel) {

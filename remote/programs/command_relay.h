@@ -1,7 +1,7 @@
 #pragma once
 // The relay of planora-remote: each request goes to the running planora as
-// the command line's does, over its socket on Linux (command_line_posix.h)
-// and over the user's pipe on Windows (command_line_win32.h), with the same
+// the command line's does (command_line.h), over its socket on Linux and
+// over the user's pipe on Windows, with the same
 // checks of who answers. With no copy running, reads come from the store
 // under its lock, held for that read alone, and writes are refused.
 

@@ -1,6 +1,6 @@
 #include "command_relay.h"
 
-#include "command_line_posix.h"
+#include "command_line.h"
 
 namespace planora::remote {
 

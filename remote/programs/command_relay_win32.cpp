@@ -1,7 +1,8 @@
 #include "command_relay.h"
 
 #include "code_page_text_win32.h"
-#include "command_line_win32.h"
+#include "command_arguments.h"
+#include "command_line.h"
 
 namespace planora::remote {
 

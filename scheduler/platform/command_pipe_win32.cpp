@@ -21,7 +21,6 @@ constexpr milliseconds kServerPatience{4500};
 // A request line is a few words; anything longer is no request.
 constexpr std::size_t kLongestRequest = 64 * 1024;
 constexpr DWORD kBufferBytes = 64 * 1024;
-constexpr const char* kNoAnswer = "planora does not answer";
 
 DWORD MillisecondsUntil(Clock::time_point deadline) {
   const auto left = std::chrono::duration_cast<milliseconds>(deadline - Clock::now()).count();
@@ -170,11 +169,11 @@ void CommandPipeServer::ServeConnection() {
   std::string line;
   if (ReadMessage(pipe_, line, kLongestRequest, deadline, stop_)) {
     if (const std::optional<std::string> answer = AnswerOf(std::move(line), deadline)) {
-      if (WriteMessage(pipe_, *answer, Clock::now() + kCommandPatience, stop_)) {
+      if (WriteMessage(pipe_, *answer, Clock::now() + kAnswerPatience, stop_)) {
         // The client closes once it has the answer: disconnecting before
         // that would throw the answer away.
         std::string rest;
-        ReadMessage(pipe_, rest, kLongestRequest, Clock::now() + kCommandPatience, stop_);
+        ReadMessage(pipe_, rest, kLongestRequest, Clock::now() + kAnswerPatience, stop_);
       }
     }
   }
@@ -255,7 +254,7 @@ std::optional<std::string> AskCommandPipe(const std::string& sid, const std::str
     if (error == ERROR_FILE_NOT_FOUND) return std::nullopt;
     if (error != ERROR_PIPE_BUSY) throw std::runtime_error("Cannot reach the running planora: " + SystemMessage(error));
     // Serving another client: its turn ends within the server's patience.
-    if (Clock::now() >= deadline) throw std::runtime_error(kNoAnswer);
+    if (Clock::now() >= deadline) throw std::runtime_error(std::string(kNotAnswering));
     WaitNamedPipeA(name.c_str(), std::clamp<DWORD>(MillisecondsUntil(deadline), 1, 100));
   }
   if (!OurPipe(pipe, sid)) {
@@ -264,7 +263,7 @@ std::optional<std::string> AskCommandPipe(const std::string& sid, const std::str
     return std::nullopt;
   }
   // From here the server counts its patience too, and gives up first.
-  const auto answerDeadline = Clock::now() + kCommandPatience;
+  const auto answerDeadline = Clock::now() + kAnswerPatience;
   std::string answer;
   DWORD mode = PIPE_READMODE_MESSAGE;
   const bool asked = SetNamedPipeHandleState(pipe, &mode, nullptr, nullptr) &&
@@ -272,7 +271,7 @@ std::optional<std::string> AskCommandPipe(const std::string& sid, const std::str
                      ReadMessage(pipe, answer, 64 * kLongestRequest, answerDeadline, nullptr);
   CloseHandle(pipe);
   // A server that closes without answering dropped the request.
-  if (!asked) throw std::runtime_error(kNoAnswer);
+  if (!asked) throw std::runtime_error(std::string(kNotAnswering));
   return answer;
 }
 

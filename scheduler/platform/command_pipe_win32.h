@@ -35,10 +35,9 @@
 #include <string>
 #include <thread>
 
-namespace planora {
+#include "command_channel_texts.h"
 
-// How long a command waits for the running copy's answer.
-inline constexpr std::chrono::seconds kCommandPatience{5};
+namespace planora {
 
 // The pipe's name for the user with this SID.
 std::string CommandPipeName(const std::string& sid);
@@ -90,7 +89,7 @@ class CommandPipeServer {
 // pipe is opened for identification only, so that its server cannot act as
 // the caller. Throws "planora does not answer" when the pipe
 // is still busy with other callers at `deadline`, or when no answer has come
-// within kCommandPatience of getting through (the server, counting from the
+// within kAnswerPatience of getting through (the server, counting from the
 // same moment, drops an untaken request before that), and "Cannot reach the
 // running planora: <reason>" when the pipe is there but refuses this process.
 std::optional<std::string> AskCommandPipe(const std::string& sid, const std::string& requestLine,

@@ -11,8 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "command_line_win32.h"
-#include "schedule_commands.h"
+#include "command_line.h"
 #include "system_message_win32.h"
 
 namespace {

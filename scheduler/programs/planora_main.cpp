@@ -18,6 +18,7 @@
 
 #include "broken_pipe_posix.h"
 #include "command_line_posix.h"
+#include "command_wire.h"
 #include "form_layout_table.h"
 #include "history_file.h"
 #include "instance_claim_posix.h"
@@ -32,7 +33,6 @@
 #include "qt_program_icon.h"
 #include "qt_scheduler_window.h"
 #include "registry_sqlite.h"
-#include "schedule_commands.h"
 #include "scheduler_window.h"
 #include "signal_bridge_posix.h"
 #include "system_clock.h"

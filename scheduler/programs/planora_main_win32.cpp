@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "code_page_text_win32.h"
-#include "command_line_win32.h"
+#include "command_line.h"
 #include "command_pipe_win32.h"
 #include "form_layout_table.h"
 #include "history_file.h"
@@ -26,7 +26,7 @@
 #include "locale_format.h"
 #include "power_win32.h"
 #include "registry_win32.h"
-#include "schedule_commands.h"
+#include "running_window_answer.h"
 #include "scheduler_window.h"
 #include "system_clock.h"
 #include "text_files.h"

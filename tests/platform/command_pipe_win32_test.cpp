@@ -59,7 +59,7 @@ class AnsweringServer {
 };
 
 std::optional<std::string> Ask(const std::string& line) {
-  return AskCommandPipe(CurrentUserSid(), line, SteadyClock::now() + kCommandPatience);
+  return AskCommandPipe(CurrentUserSid(), line, SteadyClock::now() + kAnswerPatience);
 }
 
 TEST(CommandPipe, WithNoServerThereIsNobodyToAsk) { EXPECT_EQ(Ask("command\t--list\n"), std::nullopt); }

@@ -7,7 +7,7 @@
 #include <QWidget>
 
 #include "instance_server_posix.h"
-#include "schedule_commands.h"
+#include "running_window_answer.h"
 
 namespace planora::ui {
 

@@ -4,8 +4,8 @@
 // the window thread, between two events, when the socket has one waiting.
 // "show" restores, shows and raises the window; where the desktop does not
 // let another program's start bring a window forward, the window asks for
-// attention instead. A command line's request (schedule_commands.h) is
-// answered against the window logic.
+// attention instead. A command line's request (command_wire.h) is
+// answered against the window logic (running_window_answer.h).
 
 #include <QObject>
 

@@ -5,7 +5,7 @@
 // one line when the hour has ended, so that no device, however busy, can
 // rotate the history files and erase the lines that showed its changes.
 //
-// The running planora's command answerer (schedule_commands.h) holds it: it
+// The running planora's command answerer (running_window_answer.h) holds it: it
 // is the one place that sees every change from the network. There is no
 // timer here: an ended hour's line is taken at the next command of any kind
 // (a phone's page asks for the schedule every few seconds while it is shown),

@@ -43,11 +43,6 @@ class SchedulerWindow::LaunchesFirst {
   SchedulerWindow& window_;
 };
 
-std::string ErrorBoxText(const std::string& message) {
-  if (message.empty() || static_cast<unsigned char>(message.back()) <= '.') return message;
-  return message + ".";
-}
-
 SchedulerWindow::SchedulerWindow(WindowView& view, WindowServices services)
     : view_(view), services_(std::move(services)) {}
 

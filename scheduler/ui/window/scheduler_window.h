@@ -17,6 +17,7 @@
 #include "clock.h"
 #include "engine.h"
 #include "error_box_queue.h"
+#include "error_box_text.h"
 #include "failure_notice.h"
 #include "history.h"
 #include "launch_book.h"
@@ -35,10 +36,6 @@
 #include "window_view.h"
 
 namespace planora {
-
-// The error box's text: the message with a full stop, unless its last
-// character already sorts at or below the full stop.
-std::string ErrorBoxText(const std::string& message);
 
 // Where a launch handed to another thread waits its turn: the viewer's starts
 // and stops in one ordered queue (a stop never overtakes its start), every
@@ -182,7 +179,7 @@ class SchedulerWindow : private EffectSink {
   // Where the launches are written down; null where nowhere.
   History* history() const { return services_.history; }
   // The pace of remote devices' history lines: the command answerer's
-  // (schedule_commands.h), kept here, where it outlives every command.
+  // (running_window_answer.h), kept here, where it outlives every command.
   RemoteChangeTally& remoteChanges() { return remoteChanges_; }
   const std::function<std::string(std::string_view)>& textToUtf8() const { return services_.textToUtf8; }
   const TimeFormat& format() const { return services_.format; }

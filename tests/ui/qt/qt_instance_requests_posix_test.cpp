@@ -22,6 +22,7 @@
 #include "instance_places_posix.h"
 #include "instance_server_posix.h"
 #include "qt_tick_timer.h"
+#include "running_window_answer.h"
 #include "schedule_commands.h"
 
 namespace planora::test {

@@ -1,6 +1,7 @@
 // The command line without a display: parsing, the wire, the listing, the
 // overlap rule, and --set against the window logic.
 #include "schedule_commands.h"
+#include "running_window_answer.h"
 
 #include <gtest/gtest.h>
 

@@ -14,6 +14,7 @@
 #include "memory_history.h"
 #include "memory_store.h"
 #include "quiet_view.h"
+#include "running_window_answer.h"
 #include "schedule_commands.h"
 #include "text_encoding.h"
 #include "times.h"

@@ -12,7 +12,7 @@
 #include "memory_store.h"
 #include "model_fields.h"
 #include "registry_sqlite.h"
-#include "schedule_commands.h"
+#include "store_answer.h"
 #include "temp_folder.h"
 #include "times.h"
 

@@ -8,11 +8,13 @@
 #include <exception>
 #include <optional>
 
+#include "command_arguments.h"
 #include "history_file.h"
 #include "instance_claim_posix.h"
 #include "instance_places_posix.h"
 #include "locale_format.h"
 #include "registry_sqlite.h"
+#include "store_answer.h"
 #include "system_clock.h"
 
 namespace planora {
@@ -53,7 +55,7 @@ CommandLineAnswer AnswerCommandLine(const std::vector<std::string>& args, const 
   } catch (const std::exception& error) {
     return {{1, std::string(error.what()) + "\n"}, false};
   }
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kAnswerPatienceSeconds);
+  const auto deadline = std::chrono::steady_clock::now() + kAnswerPatience;
   std::string request = CommandRequestLine(args);
   request.pop_back();  // AskRunningCopy ends the line itself
   CommandReach reach;

@@ -56,12 +56,6 @@ struct ScheduleJsonFacts {
   std::function<std::string(std::string_view)> textToUtf8;
 };
 
-// What the listings (the table and the JSON) call a slot's kind: "record",
-// "shutdown" or "run"; and how they write a time: 24-hour, whatever the
-// user's locale.
-std::string_view SlotKindWord(SlotKind kind);
-std::string ListedTime(TimeOfDay time);
-
 // The JSON text of `schedule` (on one line, with a line break at its end).
 // Texts that are still not UTF-8 after facts.textToUtf8 (Windows-1252 names
 // read from an old store) have each bad byte replaced by U+FFFD, so that the

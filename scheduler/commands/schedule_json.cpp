@@ -6,7 +6,7 @@
 #include "history.h"
 #include "next_start.h"
 #include "power_keeper.h"
-#include "schedule_commands.h"
+#include "schedule_listing.h"
 #include "time_format.h"
 
 namespace planora {
@@ -40,20 +40,6 @@ Json SlotJson(const Schedule& schedule, int slot, const TextToUtf8& text) {
 }
 
 }  // namespace
-
-std::string_view SlotKindWord(SlotKind kind) {
-  switch (kind) {
-    case SlotKind::Recording:
-      return "record";
-    case SlotKind::Shutdown:
-      return "shutdown";
-    case SlotKind::RunFile:
-      return "run";
-  }
-  return "";
-}
-
-std::string ListedTime(TimeOfDay time) { return TimeText(TimeFormat{}, time); }
 
 std::string ScheduleJson(const Schedule& schedule, const ScheduleJsonFacts& facts) {
   const TextToUtf8 text =

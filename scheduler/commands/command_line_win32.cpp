@@ -1,4 +1,4 @@
-#include "command_line_win32.h"
+#include "command_line.h"
 
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
@@ -10,11 +10,12 @@
 #include <string>
 
 #include "code_page_text_win32.h"
+#include "command_arguments.h"
 #include "command_pipe_win32.h"
 #include "history_file.h"
 #include "locale_format.h"
 #include "registry_win32.h"
-#include "schedule_commands.h"
+#include "store_answer.h"
 #include "system_clock.h"
 #include "user_instance_win32.h"
 
@@ -67,7 +68,7 @@ CommandLineAnswer AnswerCommandLine(const std::vector<std::string>& args, const 
   try {
     const std::string sid = CurrentUserSid();
     const std::string request = CommandRequestLine(args);
-    const auto deadline = SteadyClock::now() + kCommandPatience;
+    const auto deadline = SteadyClock::now() + kAnswerPatience;
     UserInstanceLock lock;
     for (;;) {
       if (const std::optional<std::string> answer = AskCommandPipe(sid, request, deadline)) {
@@ -89,11 +90,5 @@ CommandLineAnswer AnswerCommandLine(const std::vector<std::string>& args, const 
 }
 
 int RunCommandLine(const std::vector<std::string>& args) { return Carry(AnswerCommandLine(args).answer); }
-
-std::string AnswerRequestLine(SchedulerWindow& window, const std::string& line) {
-  const std::optional<std::vector<std::string>> args = CommandRequestArguments(line);
-  if (!args) return CommandAnswerText({2, UsageText()});
-  return CommandAnswerText(AnswerInRunningWindow(window, *args));
-}
 
 }  // namespace planora
