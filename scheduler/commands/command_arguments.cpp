@@ -84,18 +84,21 @@ Command ParseCommand(const std::vector<std::string>& args) {
   if (first == "--list") return alone(CommandKind::List);
   if (first != "--set") throw UsageError("unknown option " + QuotedInput(first));
   if (args.size() < 3) throw UsageError("--set takes a slot and at least one FIELD=VALUE");
-  Command command{CommandKind::Set, SlotNumber(args[1]), {}};
+  const int slot = SlotNumber(args[1]);
   std::size_t firstField = 2;
+  std::optional<std::string> from;
+  std::optional<int> device;
   if (args[2] == "--from") {
     if (args.size() < 5) throw UsageError("--set takes a slot, --from NAME and at least one FIELD=VALUE");
-    command.from = args[3];
+    from = args[3];
     firstField = 4;
     if (args[4] == "--device") {
       if (args.size() < 7) throw UsageError("--set takes a slot, --from NAME --device N and at least one FIELD=VALUE");
-      command.device = DeviceNumber(args[5]);
+      device = DeviceNumber(args[5]);
       firstField = 6;
     }
   }
+  Command command{CommandKind::Set, slot, {}, false, std::move(from), device};
   for (std::size_t i = firstField; i < args.size(); ++i) {
     const std::string& setting = args[i];
     const std::size_t equals = setting.find('=');
