@@ -10,8 +10,9 @@
 #include <stdexcept>
 #include <string>
 
+#include "app_data_folders_win32.h"
 #include "file_handle_win32.h"
-#include "local_app_data_win32.h"
+#include "make_folder_win32.h"
 #include "only_user_security_win32.h"
 #include "path_text_win32.h"
 #include "redirect_page.h"
@@ -36,13 +37,8 @@ std::filesystem::path RedirectFolder(OnlyUserSecurity& security) {
   const std::wstring local = planora::LocalAppDataFolder();
   if (local.empty()) throw Failure("cannot find the folder of this user's local application data (LOCALAPPDATA)");
   const std::filesystem::path folder = std::filesystem::path(local) / L"planora";
-  if (!CreateDirectoryW(folder.c_str(), security.attributes())) {
-    const DWORD error = GetLastError();
-    const DWORD attributes = GetFileAttributesW(folder.c_str());
-    if (error != ERROR_ALREADY_EXISTS) throw Failure(folder, error);
-    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
-      throw Failure(folder, ERROR_DIRECTORY);
-    }
+  if (const DWORD error = planora::MakeFolder(folder.native(), security.attributes()); error != ERROR_SUCCESS) {
+    throw Failure(folder, error);
   }
   return folder;
 }

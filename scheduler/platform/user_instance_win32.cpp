@@ -9,7 +9,8 @@
 #include <utility>
 #include <vector>
 
-#include "local_app_data_win32.h"
+#include "app_data_folders_win32.h"
+#include "make_folder_win32.h"
 #include "only_user_security_win32.h"
 
 namespace planora {
@@ -108,10 +109,7 @@ bool UserInstanceLock::OpenLockFile() {
   // Its folder, %LOCALAPPDATA%\planora, beside the history (which may not
   // have been written yet), and any folder on the way; those that are there
   // already stay as they are.
-  for (std::size_t slash = lockPath_.find(L'\\', 3); slash != std::wstring::npos;
-       slash = lockPath_.find(L'\\', slash + 1)) {
-    CreateDirectoryW(lockPath_.substr(0, slash).c_str(), nullptr);
-  }
+  MakeFoldersFor(lockPath_);
   lockFile_ = CreateFileW(lockPath_.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
                           FILE_ATTRIBUTE_NORMAL, nullptr);
   if (lockFile_ != INVALID_HANDLE_VALUE) return true;
