@@ -12,6 +12,7 @@
 #include "app_data_folders_win32.h"
 #include "make_folder_win32.h"
 #include "only_user_security_win32.h"
+#include "wide_text_win32.h"
 
 namespace planora {
 
@@ -96,12 +97,8 @@ bool UserInstanceLock::Ours(HANDLE object, const std::string& name) const {
 }
 
 std::string UserInstanceLock::LockPathText() const {
-  const int wide = static_cast<int>(lockPath_.size());
-  const int length = WideCharToMultiByte(CP_ACP, 0, lockPath_.data(), wide, nullptr, 0, nullptr, nullptr);
-  if (length <= 0) return "instance.lock";
-  std::string text(static_cast<std::size_t>(length), '\0');
-  WideCharToMultiByte(CP_ACP, 0, lockPath_.data(), wide, text.data(), length, nullptr, nullptr);
-  return text;
+  std::string text = NarrowFrom(lockPath_, CP_ACP);
+  return text.empty() ? "instance.lock" : text;
 }
 
 // The lock file, opened without sharing; false while another copy holds it.
