@@ -1,8 +1,9 @@
 #pragma once
 // Small rules of HTTP header text that several checks share.
 
-#include <algorithm>
 #include <string_view>
+
+#include "ascii_text.h"  // EqualsIgnoringCase, which the header checks use with these
 
 namespace planora::remote {
 
@@ -11,13 +12,6 @@ inline std::string_view TrimSpaces(std::string_view text) {
   while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
   while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
   return text;
-}
-
-// Whether `a` equals `b` but for the case of ASCII letters.
-inline bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
-  const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return lower(x) == lower(y); });
 }
 
 }  // namespace planora::remote

@@ -4,6 +4,7 @@
 
 #include "bearer_token.h"
 #include "command_channel_texts.h"
+#include "fnv1a.h"
 #include "network_text.h"
 #include "page_files.h"
 #include "qr_code.h"
@@ -11,6 +12,7 @@
 #include "quoted_input.h"
 #include "routes.h"
 #include "schedule.h"
+#include "utf8_cut.h"
 
 namespace planora::remote {
 
@@ -85,9 +87,7 @@ bool Settable(int slot, std::string_view field) {
 std::string DeviceName(std::string offered) {
   std::string name = RefusedAsSpaces(offered);
   if (name.size() > kDeviceNameBytes) {
-    std::size_t end = kDeviceNameBytes;
-    while (end > 0 && (static_cast<unsigned char>(name[end]) & 0xC0) == 0x80) --end;
-    name.resize(end);
+    name.resize(Utf8CutPoint(name, kDeviceNameBytes));
   }
   return name.empty() ? "device" : name;
 }
@@ -112,17 +112,7 @@ std::string_view QueryValue(std::string_view target, std::string_view name) {
 
 // A short tag of a listing's text (FNV-1a, 64 bits, in hex): equal texts,
 // equal tags. It tells a poll whether anything changed, nothing more.
-std::string ListingTag(std::string_view text) {
-  std::uint64_t hash = 14695981039346656037ULL;
-  for (char c : text) {
-    hash ^= static_cast<unsigned char>(c);
-    hash *= 1099511628211ULL;
-  }
-  constexpr std::string_view kDigits = "0123456789abcdef";
-  std::string tag(16, '0');
-  for (std::size_t i = 0; i < tag.size(); ++i) tag[tag.size() - 1 - i] = kDigits[(hash >> (4 * i)) & 0xF];
-  return tag;
-}
+std::string ListingTag(std::string_view text) { return Fnv1a64Hex(text); }
 
 }  // namespace
 

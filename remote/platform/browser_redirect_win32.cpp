@@ -10,11 +10,13 @@
 #include <stdexcept>
 #include <string>
 
+#include "app_data_folders_win32.h"
 #include "file_handle_win32.h"
-#include "local_app_data_win32.h"
+#include "make_folder_win32.h"
 #include "only_user_security_win32.h"
 #include "path_text_win32.h"
 #include "redirect_page.h"
+#include "shell_execute_error_win32.h"
 #include "system_message_win32.h"
 #include "user_instance_win32.h"
 
@@ -36,13 +38,8 @@ std::filesystem::path RedirectFolder(OnlyUserSecurity& security) {
   const std::wstring local = planora::LocalAppDataFolder();
   if (local.empty()) throw Failure("cannot find the folder of this user's local application data (LOCALAPPDATA)");
   const std::filesystem::path folder = std::filesystem::path(local) / L"planora";
-  if (!CreateDirectoryW(folder.c_str(), security.attributes())) {
-    const DWORD error = GetLastError();
-    const DWORD attributes = GetFileAttributesW(folder.c_str());
-    if (error != ERROR_ALREADY_EXISTS) throw Failure(folder, error);
-    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
-      throw Failure(folder, ERROR_DIRECTORY);
-    }
+  if (const DWORD error = planora::MakeFolder(folder.native(), security.attributes()); error != ERROR_SUCCESS) {
+    throw Failure(folder, error);
   }
   return folder;
 }
@@ -81,28 +78,6 @@ std::filesystem::path WritePage(const std::filesystem::path& folder, const std::
   throw Failure("no free file name in " + PathText(folder));
 }
 
-// ShellExecuteW's answers at or below 32 as the system's error codes, for
-// its words: the low ones are such codes already.
-DWORD ShellError(INT_PTR answer) {
-  switch (answer) {
-    case 0:
-      return ERROR_NOT_ENOUGH_MEMORY;
-    case SE_ERR_SHARE:
-      return ERROR_SHARING_VIOLATION;
-    case SE_ERR_ASSOCINCOMPLETE:
-    case SE_ERR_NOASSOC:
-      return ERROR_NO_ASSOCIATION;
-    case SE_ERR_DDETIMEOUT:
-    case SE_ERR_DDEFAIL:
-    case SE_ERR_DDEBUSY:
-      return ERROR_DDE_FAIL;
-    case SE_ERR_DLLNOTFOUND:
-      return ERROR_DLL_NOT_FOUND;
-    default:
-      return static_cast<DWORD>(answer);
-  }
-}
-
 // The file's path alone, opened as a double click would (the program that
 // the user chose for .html files). The shell may use COM for it, in an
 // apartment of the calling thread's own.
@@ -111,7 +86,7 @@ void Open(const std::filesystem::path& file) {
   const INT_PTR answer =
       reinterpret_cast<INT_PTR>(ShellExecuteW(nullptr, L"open", file.c_str(), nullptr, nullptr, SW_SHOWNORMAL));
   if (SUCCEEDED(com)) CoUninitialize();
-  if (answer <= 32) throw std::runtime_error(SystemMessage(ShellError(answer)));
+  if (answer <= 32) throw std::runtime_error(SystemMessage(planora::ShellExecuteSystemError(answer)));
 }
 
 }  // namespace

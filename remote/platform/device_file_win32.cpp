@@ -3,12 +3,12 @@
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
-#include <shlobj.h>  // after windows.h, which it needs
-
 #include <stdexcept>
 #include <string>
 
+#include "app_data_folders_win32.h"
 #include "file_handle_win32.h"
+#include "make_folder_win32.h"
 #include "only_user_security_win32.h"
 #include "path_text_win32.h"
 #include "system_message_win32.h"
@@ -22,25 +22,10 @@ namespace {
   throw std::runtime_error(std::string(what) + " " + PathText(path) + ": " + SystemMessage(error));
 }
 
-std::wstring RoamingAppDataFolder() {
-  std::wstring variable(MAX_PATH, L'\0');
-  DWORD length = GetEnvironmentVariableW(L"APPDATA", variable.data(), static_cast<DWORD>(variable.size()));
-  if (length >= variable.size()) {
-    variable.resize(length);
-    length = GetEnvironmentVariableW(L"APPDATA", variable.data(), static_cast<DWORD>(variable.size()));
-  }
-  if (length > 0 && length < variable.size()) {
-    variable.resize(length);
-    return variable;
-  }
-  if (wchar_t known[MAX_PATH]; SUCCEEDED(SHGetFolderPathW(nullptr, CSIDL_APPDATA, nullptr, 0, known))) return known;
-  return {};
-}
-
 }  // namespace
 
 std::filesystem::path DefaultDeviceFilePath() {
-  const std::wstring folder = RoamingAppDataFolder();
+  const std::wstring folder = planora::RoamingAppDataFolder();
   if (folder.empty()) throw std::runtime_error("Cannot find the folder of this user's application data (APPDATA)");
   return std::filesystem::path(folder) / L"planora" / L"remote-devices";
 }
@@ -71,14 +56,9 @@ void WriteDeviceFile(const std::filesystem::path& path, const std::vector<Device
   // redirected to a share) never lets others read the hashes.
   OnlyUserSecurity security(planora::CurrentUserSid());
   const std::filesystem::path folder = path.parent_path();
-  if (!CreateDirectoryW(folder.c_str(), security.attributes())) {
-    const DWORD error = GetLastError();
-    const DWORD attributes = GetFileAttributesW(folder.c_str());
-    // Made before (by an earlier write), or a file in the folder's place.
-    if (error != ERROR_ALREADY_EXISTS) Cannot("Cannot write", folder, error);
-    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
-      Cannot("Cannot write", folder, ERROR_DIRECTORY);
-    }
+  // Made before (by an earlier write) it stays as it is.
+  if (const DWORD error = planora::MakeFolder(folder.native(), security.attributes()); error != ERROR_SUCCESS) {
+    Cannot("Cannot write", folder, error);
   }
   const std::string text = DeviceFileText(devices);
   std::filesystem::path temporary = path;

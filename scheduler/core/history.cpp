@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "utf8_cut.h"
+
 namespace planora {
 
 namespace {
@@ -128,8 +130,6 @@ void AppendEscaped(std::string& out, char c, Escapes escapes = Escapes::Controls
   }
 }
 
-bool IsUtf8Continuation(char c) { return (static_cast<unsigned char>(c) & 0xc0) == 0x80; }
-
 }  // namespace
 
 std::string EscapeControls(std::string_view text) {
@@ -161,16 +161,8 @@ std::string QuotedText(std::string_view text) {
   // Not inside a UTF-8 sequence: give back the lead and continuation bytes of
   // a character that did not fit whole (at most three; in a single-byte code
   // page these bytes are characters of their own and no more than three go).
-  if (IsUtf8Continuation(text[i])) {
-    for (int back = 0; back < 3 && i > 0 && !quoted.empty(); ++back) {
-      const char last = text[i - 1];
-      const bool lead = (static_cast<unsigned char>(last) & 0xc0) == 0xc0;
-      if (!lead && !IsUtf8Continuation(last)) break;
-      --i;
-      quoted.pop_back();
-      if (lead) break;
-    }
-  }
+  // Each of these bytes went in as one byte of its own (no escape).
+  quoted.resize(quoted.size() - (i - Utf8CutPoint(text, i)));
   quoted += kCutMark;
   return quoted;
 }

@@ -4,6 +4,7 @@
 #include <optional>
 #include <stdexcept>
 
+#include "ascii_text.h"
 #include "quoted_input.h"
 namespace planora {
 
@@ -14,16 +15,6 @@ std::string Digits(int value, bool twoDigits) {
   char* end = std::to_chars(text, text + sizeof text, value).ptr;
   if (twoDigits && end - text == 1) return std::string{'0', text[0]};
   return std::string(text, end);
-}
-
-char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (AsciiLower(a[i]) != AsciiLower(b[i])) return false;
-  }
-  return true;
 }
 
 std::string_view TrimBlanks(std::string_view text) {
@@ -103,8 +94,7 @@ std::optional<TimeOfDay> ParseTime(const TimeFormat& format, std::string_view te
 }  // namespace
 
 std::optional<DateOrder> DateOrderFromFields(std::string_view fields) {
-  std::string lower(fields);
-  for (char& c : lower) c = AsciiLower(c);
+  const std::string lower = AsciiLowered(std::string(fields));
   if (lower == "dmy") return DateOrder::DayMonthYear;
   if (lower == "mdy") return DateOrder::MonthDayYear;
   if (lower == "ymd") return DateOrder::YearMonthDay;

@@ -1,7 +1,8 @@
 #include "code_page_text_win32.h"
 
-#include <algorithm>
 #include <limits>
+
+#include "wide_text_win32.h"
 
 namespace planora {
 
@@ -78,11 +79,8 @@ std::string Utf8ToCodePageOrMarks(std::string_view text, UINT codePage) {
   codePage = Resolved(codePage);
   if (std::optional<std::string> exact = Utf8ToCodePage(text, codePage)) return *exact;
   // Bad bytes become U+FFFD first, which the code page then marks.
-  const int size = static_cast<int>(std::min<std::size_t>(text.size(), std::numeric_limits<int>::max()));
-  const int length = MultiByteToWideChar(CP_UTF8, 0, text.data(), size, nullptr, 0);
-  if (length <= 0) return std::string(text.size(), '?');
-  std::wstring wide(static_cast<std::size_t>(length), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, text.data(), size, wide.data(), length);
+  const std::wstring wide = WideFrom(text, CP_UTF8);
+  if (wide.empty()) return std::string(text.size(), '?');
   return Narrow(wide, codePage, nullptr);
 }
 

@@ -3,7 +3,6 @@
 
 #include <errno.h>
 #include <fcntl.h>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
@@ -13,6 +12,7 @@
 
 #include "history_file.h"
 #include "private_folders_posix.h"
+#include "xdg_folders_posix.h"
 
 namespace planora {
 
@@ -79,18 +79,7 @@ void HistoryFile::Append(const std::string& line) noexcept {
 }
 
 std::filesystem::path DefaultHistoryPath() {
-  std::filesystem::path state;
-  if (const char* xdg = std::getenv("XDG_STATE_HOME"); xdg != nullptr && xdg[0] == '/') {
-    state = xdg;
-  } else {
-    const char* home = std::getenv("HOME");
-    if (home == nullptr || home[0] == '\0') {
-      const passwd* user = ::getpwuid(::getuid());
-      home = user != nullptr ? user->pw_dir : "";
-    }
-    state = std::filesystem::path(home) / ".local" / "state";
-  }
-  return state / "planora" / "history.log";
+  return XdgBaseFolder("XDG_STATE_HOME", ".local/state") / "planora" / "history.log";
 }
 
 }  // namespace planora

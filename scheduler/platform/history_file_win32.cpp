@@ -6,22 +6,14 @@
 
 #include <string>
 
+#include "app_data_folders_win32.h"
 #include "code_page_text_win32.h"
 #include "history_file.h"
-#include "local_app_data_win32.h"
+#include "make_folder_win32.h"
 
 namespace planora {
 
 namespace {
-
-// Makes the folders on the way to `file` that are not there yet. Whatever
-// fails shows when the file is opened.
-void MakeFoldersFor(const std::wstring& file) {
-  for (std::size_t separator = file.find_first_of(L"\\/", 1); separator != std::wstring::npos;
-       separator = file.find_first_of(L"\\/", separator + 1)) {
-    CreateDirectoryW(file.substr(0, separator).c_str(), nullptr);
-  }
-}
 
 HANDLE OpenForAppend(const std::wstring& path) {
   // Others may read, write, move and delete it meanwhile.

@@ -6,29 +6,20 @@
 
 #include <cerrno>
 #include <climits>
-#include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
 #include <utility>
 
+#include "fnv1a.h"
 #include "private_folders_posix.h"
 
 namespace planora {
 
 namespace {
 
-// 64-bit FNV-1a: short, stable across builds and machines.
-std::string ShortHash(const std::string& text) {
-  std::uint64_t hash = 0xcbf29ce484222325ULL;
-  for (unsigned char c : text) {
-    hash ^= c;
-    hash *= 0x100000001b3ULL;
-  }
-  char digits[17];
-  std::snprintf(digits, sizeof digits, "%016llx", static_cast<unsigned long long>(hash));
-  return digits;
-}
+// Short, and stable across builds and machines: every copy of planora for
+// one store finds the same name.
+std::string ShortHash(const std::string& text) { return Fnv1a64Hex(text); }
 
 }  // namespace
 

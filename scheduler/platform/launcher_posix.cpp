@@ -33,6 +33,7 @@
 #include <string_view>
 #include <vector>
 
+#include "ascii_text.h"
 #include "fresh_spawn_posix.h"
 #include "launcher.h"
 #include "windows_command_line.h"
@@ -64,13 +65,7 @@ bool IsWindowsProgram(std::string_view path) {
   if (dot == std::string_view::npos || path.find('/', dot) != std::string_view::npos) return false;
   const std::string_view ending = path.substr(dot);
   for (const std::string_view windowsEnding : kWindowsProgramEndings) {
-    if (ending.size() != windowsEnding.size()) continue;
-    bool same = true;
-    for (std::size_t i = 0; i < ending.size(); ++i) {
-      const char c = ending[i];
-      same = same && ((c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c) == windowsEnding[i];
-    }
-    if (same) return true;
+    if (EqualsIgnoringCase(ending, windowsEnding)) return true;
   }
   return false;
 }

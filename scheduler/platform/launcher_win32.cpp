@@ -11,6 +11,7 @@
 
 #include "launcher.h"
 #include "launcher_win32.h"
+#include "shell_execute_error_win32.h"
 #include "system_message_win32.h"
 
 namespace planora {
@@ -19,26 +20,7 @@ namespace {
 
 // ShellExecuteA's error code as a short text.
 std::string ShellFailure(std::intptr_t code) {
-  switch (code) {
-    case 0:
-      return "out of memory or resources";
-    case SE_ERR_SHARE:
-      return "sharing violation (SE_ERR_SHARE)";
-    case SE_ERR_ASSOCINCOMPLETE:
-      return "the file type's association is incomplete (SE_ERR_ASSOCINCOMPLETE)";
-    case SE_ERR_DDETIMEOUT:
-      return "the DDE request timed out (SE_ERR_DDETIMEOUT)";
-    case SE_ERR_DDEFAIL:
-      return "the DDE transaction failed (SE_ERR_DDEFAIL)";
-    case SE_ERR_DDEBUSY:
-      return "other DDE transactions were in progress (SE_ERR_DDEBUSY)";
-    case SE_ERR_NOASSOC:
-      return "no program is associated with the file type (SE_ERR_NOASSOC)";
-    case SE_ERR_DLLNOTFOUND:
-      return "a library was not found (SE_ERR_DLLNOTFOUND)";
-    default:
-      break;
-  }
+  if (const char* text = ShellExecuteErrorText(code)) return text;
   // The others are the system's own error codes: file or path not found,
   // access denied, out of memory, not a valid program.
   std::string text = SystemMessage(static_cast<DWORD>(code));

@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "ascii_text.h"
+
 namespace planora {
 
 namespace {
@@ -214,13 +216,6 @@ std::optional<TimeFormat> WithShortDate(const std::vector<Piece>& pieces, TimeFo
   return format;
 }
 
-std::string AsciiLower(std::string text) {
-  for (char& c : text) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return text;
-}
-
 }  // namespace
 
 TimeFormat TimeFormatFromLangInfo(const LangInfoTimeTexts& texts) {
@@ -237,8 +232,8 @@ TimeFormat TimeFormatFromLangInfo(const LangInfoTimeTexts& texts) {
     format.timeSeparator = time->separator;
     format.markerBeforeTime = time->markerBeforeTime;
     if (time->lowerCaseMarker) {
-      format.amText = AsciiLower(format.amText);
-      format.pmText = AsciiLower(format.pmText);
+      format.amText = AsciiLowered(format.amText);
+      format.pmText = AsciiLowered(format.pmText);
     }
   }
 

@@ -1,9 +1,9 @@
 #include "next_wake_file.h"
 
-#include <errno.h>
 #include <sys/stat.h>
 
 #include "history_file.h"
+#include "private_folders_posix.h"
 #include "text_files.h"
 
 namespace planora {
@@ -24,11 +24,7 @@ void NextWakeFile::Write(std::optional<long long> utcSeconds) noexcept {
     if (::chmod(name.c_str(), 0600) != 0) {
     }
     if (files.Exists(name) && files.ReadAll(name) == text) return;
-    std::filesystem::path prefix;
-    for (const std::filesystem::path& part : path_.parent_path()) {
-      prefix /= part;
-      if (::mkdir(prefix.c_str(), 0700) != 0 && errno != EEXIST) return;
-    }
+    if (!MakePrivateFolders(path_.parent_path().string())) return;
     files.WriteAll(name, text);
   } catch (...) {
     // A full disk or a folder without permission: no wake this time.

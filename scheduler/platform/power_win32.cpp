@@ -1,16 +1,10 @@
 #include "power_win32.h"
 
+#include "file_time.h"
 #include "system_clock.h"
 #include "wake_timer_plan_win32.h"
 
 namespace planora {
-
-namespace {
-
-// Seconds from 1601-01-01, where a timer's absolute due time counts from, to 1970-01-01.
-constexpr long long kEpochSeconds = 11'644'473'600LL;
-
-}  // namespace
 
 WindowsPower::WindowsPower() : timer_(CreateWaitableTimerW(nullptr, TRUE, nullptr)) {}
 
@@ -39,7 +33,7 @@ void WindowsPower::WakeAt(std::optional<long long> utcSeconds) {
   }
   // An absolute due time: 100-nanosecond units of UTC since 1601, positive.
   LARGE_INTEGER due{};
-  due.QuadPart = (*utcSeconds + kEpochSeconds) * 10'000'000LL;
+  due.QuadPart = FileTimeUnitsAt(*utcSeconds);
   if (SetWaitableTimer(timer_, &due, 0, nullptr, nullptr, TRUE)) {
     dueUtc_ = utcSeconds;
   } else {

@@ -1,7 +1,6 @@
 #include "registry_sqlite.h"
 
 #include <fcntl.h>
-#include <pwd.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -16,6 +15,7 @@
 #include <vector>
 
 #include "private_folders_posix.h"
+#include "xdg_folders_posix.h"
 
 namespace planora {
 
@@ -427,18 +427,7 @@ void SqliteRegistry::Checkpoint() {
 }
 
 std::string DefaultRegistryPath() {
-  std::string config;
-  if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg != nullptr && xdg[0] == '/') {
-    config = xdg;
-  } else {
-    const char* home = std::getenv("HOME");
-    if (home == nullptr || home[0] == '\0') {
-      const passwd* user = ::getpwuid(::getuid());
-      home = user != nullptr ? user->pw_dir : "";
-    }
-    config = std::string(home) + "/.config";
-  }
-  return config + "/planora/registry.sqlite3";
+  return XdgBaseFolder("XDG_CONFIG_HOME", ".config").string() + "/planora/registry.sqlite3";
 }
 
 }  // namespace planora

@@ -3,19 +3,18 @@
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
+#include "file_time.h"
+
 namespace planora {
 
 namespace {
 
-// Seconds from 1601-01-01 (where a FILETIME counts from) to 1970-01-01.
-constexpr long long kEpochSeconds = 11'644'473'600LL;
-
-// 100-nanosecond units of a FILETIME since 1601-01-01, in seconds.
-long long FileTimeSeconds(const SYSTEMTIME& time) {
+// Whole seconds since 1970-01-01 of a calendar time (UTC, or a local time's
+// fields read as if they were).
+long long SecondsSince1970(const SYSTEMTIME& time) {
   FILETIME file{};
   SystemTimeToFileTime(&time, &file);
-  const unsigned long long units = (static_cast<unsigned long long>(file.dwHighDateTime) << 32) | file.dwLowDateTime;
-  return static_cast<long long>(units / 10'000'000ULL);
+  return UtcSecondsAtFileTime((static_cast<unsigned long long>(file.dwHighDateTime) << 32) | file.dwLowDateTime);
 }
 
 // The interrupt time, suspend included, in milliseconds:
@@ -72,7 +71,7 @@ SYSTEMTIME SystemTimeOfUnits(unsigned long long units) {
 
 // A SYSTEMTIME from whole seconds since 1970-01-01 00:00 UTC.
 SYSTEMTIME SystemTimeAt(long long utcSeconds, int millisecond) {
-  return SystemTimeOfUnits(static_cast<unsigned long long>(utcSeconds + kEpochSeconds) * 10'000'000ULL +
+  return SystemTimeOfUnits(static_cast<unsigned long long>(FileTimeUnitsAt(utcSeconds)) +
                            static_cast<unsigned long long>(millisecond) * 10'000ULL);
 }
 
@@ -87,7 +86,7 @@ bool ToLocal(const SYSTEMTIME& utc, LocalMoment& moment) {
   SYSTEMTIME local{};
   // No zone given: the zone in force, with the rules of the year in question.
   if (!SystemTimeToTzSpecificLocalTime(nullptr, &utc, &local)) return false;
-  moment.utcOffsetSeconds = static_cast<int>(FileTimeSeconds(local) - FileTimeSeconds(utc));
+  moment.utcOffsetSeconds = static_cast<int>(SecondsSince1970(local) - SecondsSince1970(utc));
   moment.local = ToDateTime(local);
   return true;
 }
@@ -114,13 +113,13 @@ long long UtcSecondsOf(const DateTime& local) {
   // given, the zone in force with its daylight-saving rules. (Its Ex form,
   // which reads a zone's rules of past years too, is a stub in Wine that ends
   // the program; a wake time is never more than a day ahead.)
-  if (TzSpecificLocalTimeToSystemTime(nullptr, &localTime, &utc)) return FileTimeSeconds(utc) - kEpochSeconds;
+  if (TzSpecificLocalTimeToSystemTime(nullptr, &localTime, &utc)) return SecondsSince1970(utc);
   // A zone the system cannot read: the offset of local time now.
   SYSTEMTIME now{};
   GetSystemTime(&now);
   LocalMoment moment;
   const int offset = ToLocal(now, moment) ? moment.utcOffsetSeconds : 0;
-  return FileTimeSeconds(localTime) - kEpochSeconds - offset;
+  return SecondsSince1970(localTime) - offset;
 }
 
 ClockReading SystemClock::Read() {

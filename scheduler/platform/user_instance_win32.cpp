@@ -9,8 +9,10 @@
 #include <utility>
 #include <vector>
 
-#include "local_app_data_win32.h"
+#include "app_data_folders_win32.h"
+#include "make_folder_win32.h"
 #include "only_user_security_win32.h"
+#include "wide_text_win32.h"
 
 namespace planora {
 
@@ -95,12 +97,8 @@ bool UserInstanceLock::Ours(HANDLE object, const std::string& name) const {
 }
 
 std::string UserInstanceLock::LockPathText() const {
-  const int wide = static_cast<int>(lockPath_.size());
-  const int length = WideCharToMultiByte(CP_ACP, 0, lockPath_.data(), wide, nullptr, 0, nullptr, nullptr);
-  if (length <= 0) return "instance.lock";
-  std::string text(static_cast<std::size_t>(length), '\0');
-  WideCharToMultiByte(CP_ACP, 0, lockPath_.data(), wide, text.data(), length, nullptr, nullptr);
-  return text;
+  std::string text = NarrowFrom(lockPath_, CP_ACP);
+  return text.empty() ? "instance.lock" : text;
 }
 
 // The lock file, opened without sharing; false while another copy holds it.
@@ -108,10 +106,7 @@ bool UserInstanceLock::OpenLockFile() {
   // Its folder, %LOCALAPPDATA%\planora, beside the history (which may not
   // have been written yet), and any folder on the way; those that are there
   // already stay as they are.
-  for (std::size_t slash = lockPath_.find(L'\\', 3); slash != std::wstring::npos;
-       slash = lockPath_.find(L'\\', slash + 1)) {
-    CreateDirectoryW(lockPath_.substr(0, slash).c_str(), nullptr);
-  }
+  MakeFoldersFor(lockPath_);
   lockFile_ = CreateFileW(lockPath_.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
                           FILE_ATTRIBUTE_NORMAL, nullptr);
   if (lockFile_ != INVALID_HANDLE_VALUE) return true;

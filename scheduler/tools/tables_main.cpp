@@ -22,6 +22,7 @@
 #include <string_view>
 #include <vector>
 
+#include "ascii_text.h"
 #include "broken_pipe_posix.h"
 #include "locale_format.h"
 #include "model_fields.h"
@@ -45,16 +46,8 @@ int UsageError(const std::string& message) {
   return kUsage;
 }
 
-char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
 // Value names compare as the registry compares them: without regard to ASCII case.
-bool SameName(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (AsciiLower(a[i]) != AsciiLower(b[i])) return false;
-  }
-  return true;
-}
+bool SameName(std::string_view a, std::string_view b) { return EqualsIgnoringCase(a, b); }
 
 int PrintChannels() {
   std::string text;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cwchar>
 
+#include "wide_text_win32.h"
+
 namespace planora::ui {
 
 namespace {
@@ -14,11 +16,7 @@ constexpr UINT kIconId = 1;
 template <std::size_t N>
 void CopyInto(WCHAR (&field)[N], const std::string& text) {
   field[0] = L'\0';
-  if (text.empty()) return;
-  const int length = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-  if (length <= 0) return;
-  std::wstring wide(static_cast<std::size_t>(length), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(), length);
+  const std::wstring wide = WideFrom(text, CP_UTF8);
   const std::size_t kept = std::min(wide.size(), N - 1);
   std::wmemcpy(field, wide.data(), kept);
   field[kept] = L'\0';
