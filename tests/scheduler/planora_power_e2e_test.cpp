@@ -21,6 +21,7 @@
 #include <thread>
 #include <vector>
 
+#include "background_process.h"
 #include "file_bytes.h"
 #include "locale_format.h"
 #include "next_start.h"
@@ -36,35 +37,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
+using test::Background;
 using test::Plus;
-
-// A program started in the background, ended with SIGTERM when the test ends.
-class Background {
- public:
-  Background(std::vector<std::string> arguments, const std::vector<std::string>& extraEnvironment) {
-    std::vector<std::string> env;
-    for (char** e = environ; *e != nullptr; ++e) env.emplace_back(*e);
-    env.insert(env.end(), extraEnvironment.begin(), extraEnvironment.end());
-    std::vector<char*> envp;
-    for (std::string& entry : env) envp.push_back(entry.data());
-    envp.push_back(nullptr);
-    std::vector<char*> argv;
-    for (std::string& argument : arguments) argv.push_back(argument.data());
-    argv.push_back(nullptr);
-    if (posix_spawn(&pid_, argv[0], nullptr, nullptr, argv.data(), envp.data()) != 0) pid_ = 0;
-  }
-  Background(const Background&) = delete;
-  Background& operator=(const Background&) = delete;
-  ~Background() {
-    if (pid_ <= 0) return;
-    kill(pid_, SIGTERM);
-    waitpid(pid_, nullptr, 0);
-  }
-  bool started() const { return pid_ > 0; }
-
- private:
-  pid_t pid_ = 0;
-};
 
 // What a command writes on standard output, run through the shell.
 std::string Output(const std::string& command) {
