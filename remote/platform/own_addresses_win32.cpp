@@ -9,7 +9,7 @@
 
 #include <iphlpapi.h>
 
-#include <cstring>
+#include "socket_address.h"
 
 namespace planora::remote {
 
@@ -27,15 +27,8 @@ std::vector<IpAddress> OwnAddresses() {
   for (auto* adapter = reinterpret_cast<IP_ADAPTER_ADDRESSES*>(buffer.data()); adapter != nullptr;
        adapter = adapter->Next) {
     for (auto* unicast = adapter->FirstUnicastAddress; unicast != nullptr; unicast = unicast->Next) {
-      const sockaddr* address = unicast->Address.lpSockaddr;
-      if (address->sa_family == AF_INET) {
-        const auto* bytes =
-            reinterpret_cast<const std::uint8_t*>(&reinterpret_cast<const sockaddr_in*>(address)->sin_addr);
-        addresses.push_back(IpAddress::V4(bytes[0], bytes[1], bytes[2], bytes[3]));
-      } else if (address->sa_family == AF_INET6) {
-        std::array<std::uint8_t, 16> bytes{};
-        std::memcpy(bytes.data(), &reinterpret_cast<const sockaddr_in6*>(address)->sin6_addr, bytes.size());
-        addresses.push_back(IpAddress::V6(bytes));
+      if (const std::optional<IpAddress> address = IpAddressOf(unicast->Address.lpSockaddr)) {
+        addresses.push_back(*address);
       }
     }
   }

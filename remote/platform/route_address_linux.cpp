@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "socket_address.h"
+
 namespace planora::remote {
 
 namespace {
@@ -23,15 +25,7 @@ std::optional<IpAddress> SourceTowards(const sockaddr* remote, socklen_t length)
       ::connect(fd, remote, length) == 0 && ::getsockname(fd, reinterpret_cast<sockaddr*>(&local), &localLength) == 0;
   ::close(fd);
   if (!found) return std::nullopt;
-  if (local.ss_family == AF_INET) {
-    const auto* v4 = reinterpret_cast<const sockaddr_in*>(&local);
-    const auto* bytes = reinterpret_cast<const std::uint8_t*>(&v4->sin_addr);
-    return IpAddress::V4(bytes[0], bytes[1], bytes[2], bytes[3]);
-  }
-  const auto* v6 = reinterpret_cast<const sockaddr_in6*>(&local);
-  std::array<std::uint8_t, 16> bytes{};
-  std::memcpy(bytes.data(), &v6->sin6_addr, bytes.size());
-  return IpAddress::V6(bytes);
+  return IpAddressOf(reinterpret_cast<const sockaddr*>(&local));
 }
 
 }  // namespace

@@ -12,6 +12,8 @@
 #include <cstring>
 #include <vector>
 
+#include "socket_address.h"
+
 namespace planora::remote {
 
 namespace {
@@ -34,20 +36,11 @@ std::optional<IpAddress> AddressOfInterface(ULONG family, DWORD index) {
     if (adapterIndex != index) continue;
     for (auto* unicast = adapter->FirstUnicastAddress; unicast != nullptr; unicast = unicast->Next) {
       if (unicast->DadState != IpDadStatePreferred) continue;
-      const sockaddr* address = unicast->Address.lpSockaddr;
-      if (address->sa_family == AF_INET && family == AF_INET) {
-        const auto* bytes =
-            reinterpret_cast<const std::uint8_t*>(&reinterpret_cast<const sockaddr_in*>(address)->sin_addr);
-        return IpAddress::V4(bytes[0], bytes[1], bytes[2], bytes[3]);
-      }
-      if (address->sa_family == AF_INET6 && family == AF_INET6) {
-        std::array<std::uint8_t, 16> bytes{};
-        std::memcpy(bytes.data(), &reinterpret_cast<const sockaddr_in6*>(address)->sin6_addr, bytes.size());
-        const IpAddress found = IpAddress::V6(bytes);
-        // A link-local address needs its zone, which a URL cannot carry well.
-        if (bytes[0] == 0xfe && (bytes[1] & 0xc0) == 0x80) continue;
-        return found;
-      }
+      const std::optional<IpAddress> found = IpAddressOf(unicast->Address.lpSockaddr);
+      if (!found || unicast->Address.lpSockaddr->sa_family != static_cast<int>(family)) continue;
+      // A link-local address needs its zone, which a URL cannot carry well.
+      if (family == AF_INET6 && found->bytes[0] == 0xfe && (found->bytes[1] & 0xc0) == 0x80) continue;
+      return found;
     }
   }
   return std::nullopt;

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -49,5 +50,19 @@ class Background {
  private:
   pid_t pid_ = 0;
 };
+
+// Whether a private D-Bus with python3-dbusmock's mock services can be had:
+// dbus-daemon and the module of Debian's /usr/bin/python3.
+inline bool DbusMockThere() {
+  if (!std::filesystem::exists("/usr/bin/dbus-daemon")) return false;
+  pid_t pid = 0;
+  char python[] = "/usr/bin/python3";
+  char flag[] = "-c";
+  char code[] = "import dbusmock";
+  char* argv[] = {python, flag, code, nullptr};
+  if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv, environ) != 0) return false;
+  int status = 0;
+  return waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
 
 }  // namespace planora::test

@@ -100,8 +100,7 @@ class PlanoraNotify : public test::PlanoraProcessTest {
 };
 
 TEST_F(PlanoraNotify, AMissingViewerIsToldAfterTheLoadAndAtTheFailedStartEachOnce) {
-  if (test::RunAndWait({"/usr/bin/python3", "-c", "import dbusmock"}) != 0 ||
-      !test::FileExists("/usr/bin/dbus-daemon")) {
+  if (!test::DbusMockThere()) {
     GTEST_SKIP() << "python3-dbusmock or dbus-daemon is not installed (scripts/install-deps.sh installs them)";
   }
   StoreRecordingsWithoutTheirViewer();

@@ -116,8 +116,7 @@ class PlanoraPower : public test::PlanoraProcessTest {
 };
 
 TEST_F(PlanoraPower, HoldsALogindLockWhileRecordingAndReleasesItAfterTheStop) {
-  if (test::RunAndWait({"/usr/bin/python3", "-c", "import dbusmock"}) != 0 ||
-      !test::FileExists("/usr/bin/dbus-daemon")) {
+  if (!test::DbusMockThere()) {
     GTEST_SKIP() << "python3-dbusmock or dbus-daemon is not installed (scripts/install-deps.sh installs them)";
   }
   StoreARecordingAhead();
